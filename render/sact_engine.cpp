@@ -422,7 +422,7 @@ bool CSactEngine::SaveSpriteCG(int number, const char* fileName)
         return false;
     const auto encoded = RefPtr<IMemory>::Adopt(encoder_->Encode(sprite->GetSurface(), 0));
     return encoded &&
-           platform::fs::WriteFileAtomically(fileName, encoded->GetData(), std::size_t(std::max(encoded->GetSize(), 0)));
+        platform::fs::WriteFileAtomically(fileName, encoded->GetData(), std::size_t(std::max(encoded->GetSize(), 0)));
 }
 
 bool CSactEngine::CreateSpriteSurface(int number, int width, int height)

@@ -2,7 +2,7 @@
 # Installs what a fresh Debian 12 machine lacks to build and test TobinRun.
 set -euo pipefail
 packages=(
-  build-essential cmake ninja-build pkg-config ccache clang libclang-rt-14-dev lld
+  build-essential cmake ninja-build pkg-config ccache clang clang-format libclang-rt-14-dev lld
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libpng-dev libturbojpeg0-dev libsdl2-dev libffi-dev imagemagick
   libcurl4-openssl-dev libssl-dev openssl

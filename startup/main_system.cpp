@@ -170,10 +170,7 @@ bool CMainSystem::SetUpComponents()
     return loadDLL_.LoadAll(dllFolder_, paths_.GetBaseFolder(), supplier_.Get(), ini_.GetLoadDLLList(), dllText_);
 }
 
-void CMainSystem::ReleaseSupplier()
-{
-    supplier_.Reset();
-}
+void CMainSystem::ReleaseSupplier() { supplier_.Reset(); }
 
 bool CMainSystem::InitComponents()
 {

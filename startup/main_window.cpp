@@ -377,10 +377,7 @@ void CMainWindow::DetachMouseCursor()
         joystick_->SetMouseCursor(nullptr);
 }
 
-void CMainWindow::ReleaseJoystick()
-{
-    joystick_.Reset();
-}
+void CMainWindow::ReleaseJoystick() { joystick_.Reset(); }
 
 void CMainWindow::ResetState()
 {

@@ -152,10 +152,7 @@ bool SetBackCGScroll(CSealModel* scene, int slot, float factor)
     return SetSlot(scene, slot, &BackCGRecord::scrollFactor, factor);
 }
 
-bool SetBackCGVisible(CSealModel* scene, int slot, bool on)
-{
-    return SetSlot(scene, slot, &BackCGRecord::visible, on);
-}
+bool SetBackCGVisible(CSealModel* scene, int slot, bool on) { return SetSlot(scene, slot, &BackCGRecord::visible, on); }
 
 } // namespace functions
 
@@ -215,10 +212,7 @@ void GetAxis(CSealCall& c, int axis)
 
 } // namespace
 
-void SetCameraPos(CSealCall& c)
-{
-    c.Return(functions::SetCameraPos(c.Scene(), {c.Float(1), c.Float(2), c.Float(3)}));
-}
+void SetCameraPos(CSealCall& c) { c.Return(functions::SetCameraPos(c.Scene(), {c.Float(1), c.Float(2), c.Float(3)})); }
 
 void SetCameraAngleY(CSealCall& c) { c.Return(functions::SetCameraAngleY(c.Scene(), c.Float(1))); }
 void SetCameraAngleX(CSealCall& c) { c.Return(functions::SetCameraAngleX(c.Scene(), c.Float(1))); }
@@ -247,15 +241,12 @@ void GetCameraAxisX(CSealCall& c) { GetAxis(c, 0); }
 void GetCameraAxisY(CSealCall& c) { GetAxis(c, 1); }
 void GetCameraAxisZ(CSealCall& c) { GetAxis(c, 2); }
 
-void SetViewport(CSealCall& c)
-{
-    c.Return(functions::SetViewport(c.Scene(), c.Int(1), c.Int(2), c.Int(3), c.Int(4)));
-}
+void SetViewport(CSealCall& c) { c.Return(functions::SetViewport(c.Scene(), c.Int(1), c.Int(2), c.Int(3), c.Int(4))); }
 
 void SetProjection(CSealCall& c)
 {
-    c.Return(functions::SetProjection(c.Scene(), ScreenSize(c.Float(1)), ScreenSize(c.Float(2)), c.Float(3),
-                                      c.Float(4), c.Float(5)));
+    c.Return(functions::SetProjection(c.Scene(), ScreenSize(c.Float(1)), ScreenSize(c.Float(2)), c.Float(3), c.Float(4),
+                                      c.Float(5)));
 }
 
 void GetBackCGName(CSealCall& c)
@@ -283,10 +274,7 @@ void SetBackCGNum(CSealCall& c) { c.Return(functions::SetBackCGNum(c.Scene(), c.
 
 void SetBackCGAlpha(CSealCall& c) { c.Return(functions::SetBackCGAlpha(c.Scene(), c.Int(1), c.Float(2))); }
 
-void SetBackCGPos(CSealCall& c)
-{
-    c.Return(functions::SetBackCGPos(c.Scene(), c.Int(1), c.Float(2), c.Float(3)));
-}
+void SetBackCGPos(CSealCall& c) { c.Return(functions::SetBackCGPos(c.Scene(), c.Int(1), c.Float(2), c.Float(3))); }
 
 void SetBackCGSize(CSealCall& c) { c.Return(functions::SetBackCGSize(c.Scene(), c.Int(1), c.Float(2))); }
 

@@ -65,7 +65,8 @@ public:
     std::vector<CDetectPolygon*> CollectPolygons(const CellRange& range);
     // Calls visit(from, to) for each wall edge (an edge without a neighbour)
     // of the triangles in the cells, until visit answers true; answers that.
-    template <class Visit> bool ForEachWallEdge(const CellRange& range, Visit visit)
+    template <class Visit>
+    bool ForEachWallEdge(const CellRange& range, Visit visit)
     {
         for (const CDetectPolygon* polygon : CollectPolygons(range))
             for (int i = 0; i < 3; ++i)

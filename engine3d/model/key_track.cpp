@@ -54,20 +54,20 @@ Value Evaluate(const std::vector<Key>& track, float t)
 
 } // namespace
 
-CFrameMulColor CFrameMulColor::Interpolate(std::int32_t mode, const CFrameMulColor& first,
-                                           const CFrameMulColor& second, float f)
+CFrameMulColor CFrameMulColor::Interpolate(std::int32_t mode, const CFrameMulColor& first, const CFrameMulColor& second,
+                                           float f)
 {
     return Lerp(mode, first, second, f);
 }
 
-CFrameAddColor CFrameAddColor::Interpolate(std::int32_t mode, const CFrameAddColor& first,
-                                           const CFrameAddColor& second, float f)
+CFrameAddColor CFrameAddColor::Interpolate(std::int32_t mode, const CFrameAddColor& first, const CFrameAddColor& second,
+                                           float f)
 {
     return Lerp(mode, first, second, f);
 }
 
-CFrameMulAlpha CFrameMulAlpha::Interpolate(std::int32_t mode, const CFrameMulAlpha& first,
-                                           const CFrameMulAlpha& second, float f)
+CFrameMulAlpha CFrameMulAlpha::Interpolate(std::int32_t mode, const CFrameMulAlpha& first, const CFrameMulAlpha& second,
+                                           float f)
 {
     return Lerp(mode, first, second, f);
 }

@@ -82,7 +82,7 @@ public:
     std::vector<PolyNormalRecord> normals;
     std::string modelPath;
     std::int32_t faceCount = 0;
-    CGameTextureManager* gameTextures; // not owned
+    CGameTextureManager* gameTextures;          // not owned
     std::vector<std::array<float, 3>> tangents; // empty, or one per vertex
     // Built only when a mesh asks for height detection.
     CHeightDetection heightDetection;

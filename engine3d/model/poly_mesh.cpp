@@ -24,10 +24,12 @@ void CPolyFace::ExchangeCorners(int a, int b)
 
 CPolyMesh::CPolyMesh(std::int32_t materialKey, std::int32_t subMaterialIndex, bool secondUV, bool secondMaterial,
                      bool sprite)
-    : materialKey(materialKey), subMaterialIndex(subMaterialIndex), secondUV(secondUV),
-      secondMaterial(secondMaterial), sprite(sprite)
-{
-}
+    : materialKey(materialKey),
+      subMaterialIndex(subMaterialIndex),
+      secondUV(secondUV),
+      secondMaterial(secondMaterial),
+      sprite(sprite)
+{}
 
 void CPolyMesh::SetName(const std::string& newName)
 {
@@ -101,9 +103,8 @@ bool CPolyMesh::CanMerge(const CPolyMesh& other, std::int32_t boneLimit) const
 {
     if (!combinable || !other.combinable)
         return false;
-    if (materialKey != other.materialKey || subMaterialIndex != other.subMaterialIndex ||
-        secondUV != other.secondUV || secondMaterial != other.secondMaterial || sprite != other.sprite ||
-        skyDome != other.skyDome)
+    if (materialKey != other.materialKey || subMaterialIndex != other.subMaterialIndex || secondUV != other.secondUV ||
+        secondMaterial != other.secondMaterial || sprite != other.sprite || skyDome != other.skyDome)
         return false;
     // Floats compare exactly: a setting that differs at all draws differently.
     if (drawShadow != other.drawShadow || depthWrite != other.depthWrite || parallaxScale != other.parallaxScale ||
@@ -123,8 +124,7 @@ void CPolyMesh::Merge(CPolyMesh& other)
 {
     if (&other == this)
         return;
-    faces.insert(faces.end(), std::make_move_iterator(other.faces.begin()),
-                 std::make_move_iterator(other.faces.end()));
+    faces.insert(faces.end(), std::make_move_iterator(other.faces.begin()), std::make_move_iterator(other.faces.end()));
     other.faces.clear();
     for (std::int32_t bone : other.usedBones)
         if (std::find(usedBones.begin(), usedBones.end(), bone) == usedBones.end())

@@ -39,8 +39,7 @@ struct PolyVertexRecord {
 
 class CPolyMesh {
 public:
-    CPolyMesh(std::int32_t materialKey, std::int32_t subMaterialIndex, bool secondUV, bool secondMaterial,
-              bool sprite);
+    CPolyMesh(std::int32_t materialKey, std::int32_t subMaterialIndex, bool secondUV, bool secondMaterial, bool sprite);
     virtual ~CPolyMesh() = default;
 
     // Stores the name and sets the flags that the name marks.

@@ -89,7 +89,6 @@ private:
     std::vector<CDualQuaternion> wayLocal_;
 
 public:
-
     CBoneList bones;
     bool dynamicsOn = false;
     CBoneCollisionShapeList shapes;

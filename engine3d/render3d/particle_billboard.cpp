@@ -123,11 +123,10 @@ void CParticleBillboard::BuildQuad(const BillboardFrame& f, bool hasAlpha)
     const float bottom = -h * (1 + f.offsetY), top = h * (1 - f.offsetY);
     // Z first, then X, then Y; most particles do not turn at all.
     const bool turns = f.rotationX != 0 || f.rotationY != 0 || f.rotationZ != 0;
-    const math::Matrix4 turn =
-        turns ? Multiply(Multiply(CEmitterRotate(0, 0, f.rotationZ).ToMatrix(),
-                                  CEmitterRotate(f.rotationX, 0, 0).ToMatrix()),
-                         CEmitterRotate(0, f.rotationY, 0).ToMatrix())
-              : math::Matrix4{};
+    const math::Matrix4 turn = turns
+        ? Multiply(Multiply(CEmitterRotate(0, 0, f.rotationZ).ToMatrix(), CEmitterRotate(f.rotationX, 0, 0).ToMatrix()),
+                   CEmitterRotate(0, f.rotationY, 0).ToMatrix())
+        : math::Matrix4{};
     const math::Vector3 corners[4] = {{left, top, 0}, {right, top, 0}, {left, bottom, 0}, {right, bottom, 0}};
     math::Vector3 placed[4];
     for (int i = 0; i < 4; ++i) {
@@ -147,8 +146,8 @@ void CParticleBillboard::BuildQuad(const BillboardFrame& f, bool hasAlpha)
     static constexpr float kU[4] = {0, 1, 0, 1}, kV[4] = {0, 0, 1, 1};
     for (int i = 0; i < kVertices; ++i) {
         const int c = kCorner[i];
-        vertices_[std::size_t(i)] = {placed[c].x, placed[c].y, placed[c].z, f.normal.x, f.normal.y, f.normal.z,
-                                     colour,      kU[c],       kV[c]};
+        vertices_[std::size_t(i)] = {placed[c].x, placed[c].y, placed[c].z, f.normal.x, f.normal.y,
+                                     f.normal.z,  colour,      kU[c],       kV[c]};
     }
 }
 
@@ -193,11 +192,11 @@ bool CParticleBillboard::DrawsBefore(const CParticleBillboard& a, const CParticl
 bool CParticleBillboard::SameBatch(const CParticleBillboard& a, const CParticleBillboard& b)
 {
     return a.TextureCrc() == b.TextureCrc() && a.blendType_ == b.blendType_ && a.add_.r == b.add_.r &&
-           a.add_.g == b.add_.g && a.add_.b == b.add_.b && a.add_.a == b.add_.a;
+        a.add_.g == b.add_.g && a.add_.b == b.add_.b && a.add_.a == b.add_.a;
 }
 
-bool CParticleBillboard::DrawBatch(IGraphEngine* engine, CRenderer* renderer, IVertexBuffer* buffer,
-                                   int firstVertex, int triangles) const
+bool CParticleBillboard::DrawBatch(IGraphEngine* engine, CRenderer* renderer, IVertexBuffer* buffer, int firstVertex,
+                                   int triangles) const
 {
     if (textureIndex_ < 0 || textureIndex_ >= int(textures_.size()) || !textures_[std::size_t(textureIndex_)])
         return true;
@@ -258,7 +257,8 @@ void CParticleBillboardDrawer::Sort()
         merged_.clear();
         for (std::size_t k = 0; k < count; k += 2) {
             if (k + 1 < count)
-                std::inplace_merge(list_.begin() + std::ptrdiff_t(runs_[k]), list_.begin() + std::ptrdiff_t(runs_[k + 1]),
+                std::inplace_merge(list_.begin() + std::ptrdiff_t(runs_[k]),
+                                   list_.begin() + std::ptrdiff_t(runs_[k + 1]),
                                    list_.begin() + std::ptrdiff_t(runs_[k + 2]), before);
             merged_.push_back(runs_[k]);
         }

@@ -35,8 +35,8 @@ static_assert(sizeof(ParticleVertex) == 36);
 struct BillboardFrame {
     float age = 0;
     math::Vector3 position{0, 0, 0};
-    math::Matrix4 rotation{};   // the scene object's turn, used without axes
-    bool useAxes = true;        // span the quad by right and up
+    math::Matrix4 rotation{}; // the scene object's turn, used without axes
+    bool useAxes = true;      // span the quad by right and up
     math::Vector3 up{0, 1, 0};
     math::Vector3 right{1, 0, 0};
     math::Vector3 normal{0, 0, 1}; // the facing normal of the frame

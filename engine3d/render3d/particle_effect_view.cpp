@@ -75,9 +75,8 @@ bool CParticleEffectView::Initialize(const CParticleEffect* effect, CSurfaceText
             objects_.push_back(std::move(particle));
         }
     }
-    hasCamera_ = std::any_of(objects_.begin(), objects_.end(), [](const auto& particle) {
-        return particle->GetEmitter().kind == EmitterKind::kCamera;
-    });
+    hasCamera_ = std::any_of(objects_.begin(), objects_.end(),
+                             [](const auto& particle) { return particle->GetEmitter().kind == EmitterKind::kCamera; });
     if (!SetupSound(*effect))
         return false;
     name_ = effect->GetName();
@@ -151,7 +150,7 @@ bool CParticleEffectView::Build(CInstance* object, ParticleCameraRecord& camera)
     if (i >= values_.size())
         return true;
     return const_cast<CParticleObjectView*>(active)->UpdateCamera(object, values_[i].position, values_[i].rotation,
-                                                                 camera);
+                                                                  camera);
 }
 
 const CParticleObjectView* CParticleEffectView::FindActiveCamera(float frame) const
@@ -271,7 +270,8 @@ bool CParticleEffectView::SetupSound(const CParticleEffect& effect)
     // The number stays the view's, even when the load fails, until released.
     soundNumber_ = sounds_->NewHandle();
     IEffectSoundChannels* channels = sounds_->GetChannels();
-    if (!channels || !channels->LoadFromMemory(soundNumber_, sound->GetData(), std::size_t(std::max(sound->GetSize(), 0))))
+    if (!channels ||
+        !channels->LoadFromMemory(soundNumber_, sound->GetData(), std::size_t(std::max(sound->GetSize(), 0))))
         return false;
     soundName_ = effect.GetSoundName();
     return true;

@@ -145,8 +145,8 @@ void CParticleObjectView::Clear()
     targetEmitter_ = -1;
 }
 
-bool CParticleObjectView::Setup(const CParticleEffect& effect, int emitter, int copy, int copies,
-                                math::CMRand& random, CSurfaceTextureManager* surfaces)
+bool CParticleObjectView::Setup(const CParticleEffect& effect, int emitter, int copy, int copies, math::CMRand& random,
+                                CSurfaceTextureManager* surfaces)
 {
     Clear();
     const CEmitter* source = effect.GetEmitter(emitter);
@@ -161,13 +161,10 @@ bool CParticleObjectView::Setup(const CParticleEffect& effect, int emitter, int 
     case int(EmitterKind::kBillboard):
         billboard_.SetGameTextureManager(gameTextures_);
         return billboard_.Setup(emitter, effect);
-    case int(EmitterKind::kPolygonObject):
-        return LoadPolygon(effect, surfaces);
+    case int(EmitterKind::kPolygonObject): return LoadPolygon(effect, surfaces);
     case int(EmitterKind::kCamera):
-    case int(EmitterKind::kCameraShake):
-        return true;
-    default:
-        return false;
+    case int(EmitterKind::kCameraShake): return true;
+    default: return false;
     }
 }
 
@@ -203,27 +200,17 @@ void CParticleObjectView::InitParticle(int copy, int copies, math::CMRand& rando
     const float a = emitter_.directionAngle;
     const Vector3 d = Normalised(emitter_.direction);
     switch (emitter_.directionType) {
-    case DirectionType::kGiven:
-        start_.direction = RandomDirectionInCone(a, d, random);
-        break;
-    case DirectionType::kEmitter:
-        start_.direction = RandomDirectionInCone(a, start_.emitterDirection, random);
-        break;
+    case DirectionType::kGiven: start_.direction = RandomDirectionInCone(a, d, random); break;
+    case DirectionType::kEmitter: start_.direction = RandomDirectionInCone(a, start_.emitterDirection, random); break;
     case DirectionType::kEmitterOpposite:
         start_.direction = RandomDirectionInCone(a, Scale(start_.emitterDirection, -1), random);
         break;
     case DirectionType::kEmitterAxes:
         start_.direction = Turned(EvaluateRotationTrack(emitter_.moveType, emitter_.rotationKeys, start_.birth), d);
         break;
-    case DirectionType::kPlane:
-        start_.direction = RandomPerpendicularDirection(d, random);
-        break;
-    case DirectionType::kSpawn:
-        start_.direction = Normalised(o);
-        break;
-    default:
-        start_.direction = RandomUnitVector(random);
-        break;
+    case DirectionType::kPlane: start_.direction = RandomPerpendicularDirection(d, random); break;
+    case DirectionType::kSpawn: start_.direction = Normalised(o); break;
+    default: start_.direction = RandomUnitVector(random); break;
     }
 
     start_.speed = Draw(emitter_.speed, random);
@@ -265,12 +252,9 @@ bool CParticleObjectView::LoadPolygon(const CParticleEffect& effect, CSurfaceTex
 bool CParticleObjectView::PrepareResources(IGraphEngine* engine)
 {
     switch (int(emitter_.kind)) {
-    case int(EmitterKind::kBillboard):
-        return billboard_.PrepareTextures(engine);
-    case int(EmitterKind::kPolygonObject):
-        return !polyObject_ || polyObject_->CreateDeviceObjects(engine);
-    default:
-        return true;
+    case int(EmitterKind::kBillboard): return billboard_.PrepareTextures(engine);
+    case int(EmitterKind::kPolygonObject): return !polyObject_ || polyObject_->CreateDeviceObjects(engine);
+    default: return true;
     }
 }
 
@@ -339,20 +323,11 @@ bool CParticleObjectView::UpdatePosition(CInstance* object, float frame, const C
     const Vector3 at{q.x, q.y, q.z};
     Vector3 point;
     switch (emitter_.emitterLinkType) {
-    case 0:
-        point = Add(start_.spawn, m);
-        break;
-    case 1:
-        point = Add(Add(at, start_.birthOffset), m);
-        break;
-    case 2:
-        point = Add(Sub(start_.spawn, start_.birthOffset), Turned(r, Add(start_.birthOffset, m)));
-        break;
-    case 3:
-        point = Add(at, Turned(r, Add(start_.birthOffset, m)));
-        break;
-    default:
-        return false;
+    case 0: point = Add(start_.spawn, m); break;
+    case 1: point = Add(Add(at, start_.birthOffset), m); break;
+    case 2: point = Add(Sub(start_.spawn, start_.birthOffset), Turned(r, Add(start_.birthOffset, m))); break;
+    case 3: point = Add(at, Turned(r, Add(start_.birthOffset, m))); break;
+    default: return false;
     }
     position_ = math::TransformCoord(world, point);
     return true;
@@ -377,11 +352,8 @@ bool CParticleObjectView::Update(bool enabled, bool softFogEdge, const EmitterFr
     Vector3 right = frame.right, up = frame.up, target = frame.cameraPosition;
     bool useAxes = true;
     switch (emitter_.attitudeType) {
-    case AttitudeType::kNone:
-        useAxes = false;
-        break;
-    case AttitudeType::kCamera:
-        break;
+    case AttitudeType::kNone: useAxes = false; break;
+    case AttitudeType::kCamera: break;
     case AttitudeType::kMoveDirection:
         if (!IsZero(d)) {
             right = Normalised(Cross(n, d));
@@ -412,8 +384,7 @@ bool CParticleObjectView::Update(bool enabled, bool softFogEdge, const EmitterFr
             up = d;
         }
         break;
-    default:
-        return false;
+    default: return false;
     }
 
     const float rx = Lerp(start_.startRotationX, start_.endRotationX, life);
@@ -452,8 +423,7 @@ bool CParticleObjectView::Update(bool enabled, bool softFogEdge, const EmitterFr
     }
     case int(EmitterKind::kPolygonObject):
         return PlacePolygon(frame, turn, up, right, target, rx, ry, rz, sizeX, sizeY, size, alpha, values);
-    default:
-        return true;
+    default: return true;
     }
 }
 

@@ -185,7 +185,7 @@ private:
     bool lastDrawHeld_ = false;
     int openPasses_ = 0;
     int passes_[kMaxOpenPasses] = {}; // the open passes, outermost first
-    ShaderFrameInputs passInputs_; // the frame's inputs while passes are open
+    ShaderFrameInputs passInputs_;    // the frame's inputs while passes are open
     bool anisotropic_ = false;
     int maxAnisotropy_ = 1;
 };

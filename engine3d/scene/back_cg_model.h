@@ -11,8 +11,8 @@ namespace sealengine {
 // One background picture drawn behind a scene: a game CG by number or an
 // image file by name (at most one of the two names it).
 struct BackCGRecord {
-    std::string name;     // without extension
-    int cgNumber = -1;    // -1 when named by file or empty
+    std::string name;  // without extension
+    int cgNumber = -1; // -1 when named by file or empty
     float alpha = 1.0f;
     math::Vector3 position{0, 0, 0}; // x, y in pixels from the viewport's corner
     float sizeFactor = 1.0f;
@@ -32,8 +32,8 @@ public:
     BackCGRecord* Record(int index);
     const BackCGRecord* Record(int index) const;
 
-    std::string GetName(int index) const;            // empty for a bad index
-    math::Vector3 GetPosition(int index) const;      // zero for a bad index
+    std::string GetName(int index) const;             // empty for a bad index
+    math::Vector3 GetPosition(int index) const;       // zero for a bad index
     bool SetName(int index, const std::string& name); // clears the number
     bool SetNumber(int index, int number);            // empties the name
 

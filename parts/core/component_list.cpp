@@ -279,7 +279,12 @@ void CGUIComponentList::SortDrawOrder()
         float y = 0.0f, x = 0.0f;
         part->GetTotalPosition(z, y, x);
         SortKey key{(std::uint64_t(IntOrderWord(z)) << 32) | FloatOrderWord(y),
-                    (std::uint64_t(FloatOrderWord(x)) << 32) | IntOrderWord(part->GetNumber()), part, false, false, -1, 0};
+                    (std::uint64_t(FloatOrderWord(x)) << 32) | IntOrderWord(part->GetNumber()),
+                    part,
+                    false,
+                    false,
+                    -1,
+                    0};
         if (part->IsQuiet()) {
             key.quiet = true;
             key.drawn = part->Model().show && part->Model().alpha != 0;

@@ -133,9 +133,9 @@ bool CGUIPartsView::HitTest(int x, int y, bool useState)
             return false;
     }
     // The lock turns the fallback off for the hit test as for the picture.
-    return useState && part->Model().stateLock ? HitTestState(x, y, parts_.shownState)
-                                               : parts_.HitTest(part, x, y, useState ? parts_.shownState : 1,
-                                                                alphaHitTest_);
+    return useState && part->Model().stateLock
+        ? HitTestState(x, y, parts_.shownState)
+        : parts_.HitTest(part, x, y, useState ? parts_.shownState : 1, alphaHitTest_);
 }
 
 bool CGUIPartsView::HitTestState(int x, int y, int state)
@@ -361,8 +361,8 @@ bool CGUIPartsView::AddCopyCGPartProcess(int state, const std::string& cgName, i
                                          int sourceX, int sourceY, int sourceWidth, int sourceHeight, int scaling)
 {
     CConstructionSprite* s = parts_.GetConstructionSprite(state);
-    return s && s->AddCopyCGPartProcess(cgName, x, y, width, height, sourceX, sourceY, sourceWidth, sourceHeight,
-                                        scaling);
+    return s &&
+        s->AddCopyCGPartProcess(cgName, x, y, width, height, sourceX, sourceY, sourceWidth, sourceHeight, scaling);
 }
 
 bool CGUIPartsView::AddBlendTextProcess(int state, const CCharSpriteProperty& style, int x, int y,

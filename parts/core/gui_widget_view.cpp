@@ -131,8 +131,12 @@ CGUIComponent* CGUIWidgetView::AddInnerPart()
 int OriginOffsetX(int mode, int width)
 {
     switch (mode) {
-    case 2: case 5: case 8: return -(width / 2);
-    case 3: case 6: case 9: return width == INT_MIN ? INT_MAX : -width; // a record may hold any width
+    case 2:
+    case 5:
+    case 8: return -(width / 2);
+    case 3:
+    case 6:
+    case 9: return width == INT_MIN ? INT_MAX : -width; // a record may hold any width
     default: return 0;
     }
 }
@@ -140,8 +144,12 @@ int OriginOffsetX(int mode, int width)
 int OriginOffsetY(int mode, int height)
 {
     switch (mode) {
-    case 4: case 5: case 6: return -(height / 2);
-    case 7: case 8: case 9: return height == INT_MIN ? INT_MAX : -height;
+    case 4:
+    case 5:
+    case 6: return -(height / 2);
+    case 7:
+    case 8:
+    case 9: return height == INT_MIN ? INT_MAX : -height;
     default: return 0;
     }
 }

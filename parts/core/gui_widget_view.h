@@ -85,7 +85,7 @@ protected:
         bool shown = false;
         float x = 0.0f, y = 0.0f; // total position, before the origin mode
         int alphaClipper = 0;
-        int alpha = 255;          // held to 0..255
+        int alpha = 255; // held to 0..255
         int addColor[3] = {0, 0, 0};
         int multiplyColor[3] = {255, 255, 255};
     };

@@ -206,7 +206,8 @@ bool CLLParts::SetCGReductionSize(int size)
 bool CLLParts::SetCGThumbnailMode(bool on)
 {
     for (int i = 1; i < 4; ++i)
-        if (CSprite* slot = Slot(i); slot->GetType() == kCGSprite && !static_cast<CCGSprite*>(slot)->SetThumbnailMode(on))
+        if (CSprite* slot = Slot(i);
+            slot->GetType() == kCGSprite && !static_cast<CCGSprite*>(slot)->SetThumbnailMode(on))
             return false;
     dirty = true;
     return true;
@@ -246,9 +247,8 @@ void CLLParts::SetAlphaClipper(int spriteNumber)
     for (std::size_t i = 1; i < 4; ++i)
         if (CSprite* slot = slots_[i])
             slot->SetAlphaClipper(spriteNumber);
-        else
-            if (empty_[i].alphaClipper != spriteNumber)
-                empty_[i].alphaClipper = spriteNumber, RaiseEmpty(empty_[i]);
+        else if (empty_[i].alphaClipper != spriteNumber)
+            empty_[i].alphaClipper = spriteNumber, RaiseEmpty(empty_[i]);
 }
 
 void CLLParts::SetAlphaClipper(CLLParts* clipper)
@@ -270,7 +270,8 @@ void CLLParts::NoteTimed()
 {
     timed_ = false;
     for (int i = 1; i < 4; ++i)
-        if (const CSprite* slot = slots_[i]; slot && (slot->GetType() == kLoopCGSprite || slot->GetType() == kFlatSprite))
+        if (const CSprite* slot = slots_[i];
+            slot && (slot->GetType() == kLoopCGSprite || slot->GetType() == kFlatSprite))
             timed_ = true;
 }
 
@@ -306,15 +307,9 @@ CSpritePlacement CLLParts::PlacementOf(CGUIComponent* part)
 {
     const CGUIComponent::DrawTotals t = part->GetDrawTotals();
     // A scale below 0 would mirror the picture: it is flattened instead.
-    return {t.x,
-            t.y,
-            part->Model().originMode,
-            std::max(t.scaleX, 0.0f),
-            std::max(t.scaleY, 0.0f),
-            t.rotateX,
-            t.rotateY,
-            t.rotateZ,
-            part->Model().Projection()};
+    return {
+        t.x,       t.y,       part->Model().originMode,  std::max(t.scaleX, 0.0f), std::max(t.scaleY, 0.0f), t.rotateX,
+        t.rotateY, t.rotateZ, part->Model().Projection()};
 }
 
 CSpriteLook CLLParts::LookOf(CGUIComponent* part)
@@ -356,15 +351,9 @@ void CLLParts::Update(CGUIComponent* part, bool messageWindow, bool force, bool 
 {
     const CGUIComponent::DrawTotals t = part->GetDrawTotals();
     const CGUIModel& m = part->Model();
-    const CSpritePlacement placement{t.x,
-                                     t.y,
-                                     m.originMode,
-                                     std::max(t.scaleX, 0.0f),
-                                     std::max(t.scaleY, 0.0f),
-                                     t.rotateX,
-                                     t.rotateY,
-                                     t.rotateZ,
-                                     m.Projection()};
+    const CSpritePlacement placement{
+        t.x,       t.y,       m.originMode,  std::max(t.scaleX, 0.0f), std::max(t.scaleY, 0.0f), t.rotateX,
+        t.rotateY, t.rotateZ, m.Projection()};
     CSpriteLook look;
     look.alpha = t.alpha;
     look.drawType = m.blendMode;
@@ -394,8 +383,8 @@ void CLLParts::Update(const CSpritePlacement& placement, const CSpriteLook& look
     if (force)
         ApplyModel(1, placement, look);
     if ((shown || force) && current >= 1 && current <= 3 &&
-        (partChanged || dirty || (slots_[std::size_t(current)] ? slots_[std::size_t(current)]->IsDirty()
-                                                                 : empty_[std::size_t(current)].dirty)))
+        (partChanged || dirty ||
+         (slots_[std::size_t(current)] ? slots_[std::size_t(current)]->IsDirty() : empty_[std::size_t(current)].dirty)))
         ApplyModel(current, placement, look);
     for (std::size_t i = 1; i < 4; ++i)
         if (slots_[i])

@@ -167,9 +167,15 @@ private:
     // Lets go of the sprite: it no longer raises this holder's marks.
     void Unhook(CSprite* sprite);
     void NoteTimed();
-    int SlotType(int index) const { return slots_[std::size_t(index)] ? slots_[std::size_t(index)]->GetType() : kCGSprite; }
+    int SlotType(int index) const
+    {
+        return slots_[std::size_t(index)] ? slots_[std::size_t(index)]->GetType() : kCGSprite;
+    }
     // The slot's sprite, an empty one made a CG sprite with the settings it was given.
-    CSprite* Slot(int index) const { return slots_[std::size_t(index)] ? slots_[std::size_t(index)] : Materialize(index); }
+    CSprite* Slot(int index) const
+    {
+        return slots_[std::size_t(index)] ? slots_[std::size_t(index)] : Materialize(index);
+    }
     CSprite* Materialize(int index) const;
     // An empty slot's part of the settings the holder gives every slot, kept
     // as a new CG sprite would keep them until it is made (most parts use

@@ -4,7 +4,6 @@
 
 #include "render/cg_manager.h"
 
-
 namespace partsengine {
 
 namespace {
@@ -107,17 +106,18 @@ bool CFlatProxyData::Load(fileimage::CFileImageAnalyser& image)
     ClearTextureProxies();
     ClearSoundProxies();
     return ReadFlatCount(image,
-                    [&] {
-                        std::string texture, cg;
-                        return image.ReadString(texture) && image.ReadString(cg) &&
-                            (SetTextureProxy(cg, texture), true);
-                    }) &&
+                         [&] {
+                             std::string texture, cg;
+                             return image.ReadString(texture) && image.ReadString(cg) &&
+                                 (SetTextureProxy(cg, texture), true);
+                         }) &&
         ReadFlatCount(image,
-                 [&] {
-                     std::string sound;
-                     int number = 0;
-                     return image.ReadString(sound) && image.ReadInt(number) && (SetSoundProxy(sound, number), true);
-                 }) &&
+                      [&] {
+                          std::string sound;
+                          int number = 0;
+                          return image.ReadString(sound) && image.ReadInt(number) &&
+                              (SetSoundProxy(sound, number), true);
+                      }) &&
         image.ReadFloat(speed);
 }
 

@@ -13,7 +13,6 @@
 
 namespace partsengine {
 
-
 // A flat sprite's replacements of library textures by CGs and of library
 // sounds by parts sound numbers, by look-up name, and its speed factor.
 class CFlatProxyData {

@@ -40,7 +40,7 @@ public:
     float posX = 0, posY = 0;
     float scaleX = 1, scaleY = 1;
     std::int32_t srcX = 0, srcY = 0, srcWidth = 0, srcHeight = 0; // width or height 0: the whole picture
-    float rotX = 0, rotY = 0, rotZ = 0;                            // degrees
+    float rotX = 0, rotY = 0, rotZ = 0;                           // degrees
     std::int32_t pivotX = 0, pivotY = 0;
     std::int32_t originMode = 1;
     bool flipV = false, flipH = false;

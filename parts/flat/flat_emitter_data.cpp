@@ -29,9 +29,8 @@ bool CFlatEmitterData::Read(int version, bytes::CByteReader& reader)
     auto scales = [&](float& start, float& startRandom, float& end, float& endRandom) {
         return f(start) && f(startRandom, 1) && f(end) && f(endRandom, 1);
     };
-    return ReadFlatName(reader, pictureName) && i(pictureOrigin, 1) && i(emitShape) && f(shapeSizeA) &&
-        f(shapeSizeB) && i(particleCount) && i(lifeFrames) &&
-        (lifeFramesReciprocal = Reciprocal(float(lifeFrames)), true) &&
+    return ReadFlatName(reader, pictureName) && i(pictureOrigin, 1) && i(emitShape) && f(shapeSizeA) && f(shapeSizeB) &&
+        i(particleCount) && i(lifeFrames) && (lifeFramesReciprocal = Reciprocal(float(lifeFrames)), true) &&
         scales(scaleStart, scaleStartRandom, scaleEnd, scaleEndRandom) &&
         scales(scaleXStart, scaleXStartRandom, scaleXEnd, scaleXEndRandom) &&
         scales(scaleYStart, scaleYStartRandom, scaleYEnd, scaleYEndRandom) && b(scaleSameRandom, 6) &&

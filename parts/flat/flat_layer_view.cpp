@@ -79,9 +79,9 @@ void CFlatLayerSoundView::UpdateFrame(int frame, bool mayPlay)
 // Script layers.
 
 CFlatLayerScriptView::CFlatLayerScriptView(CFlatData* data, CFlatLayerData* layer)
-    : data_(Share(data)), layer_(Share(layer))
-{
-}
+    : data_(Share(data)),
+      layer_(Share(layer))
+{}
 
 void CFlatLayerScriptView::ApplyFrame(int frame, bool& jump, int& jumpFrame, bool& stop)
 {
@@ -160,8 +160,7 @@ void CFlatLayerView::BuildLayers()
             soundViews_.push_back(std::move(view));
             break;
         }
-        default:
-            break;
+        default: break;
         }
     }
 }

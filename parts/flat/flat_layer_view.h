@@ -63,8 +63,8 @@ public:
     void Advance(IFlatGraphicLayer* owner, bool soundsOn, bool shown, int alphaClipper,
                  const CFlatKeyDataGraphicMatrix* matrix);
     void Refresh(bool shown, int alphaClipper, IFlatGraphicLayer* owner, const CFlatKeyDataGraphicMatrix* matrix);
-    void AdvanceFrame(std::vector<int>& visited, bool shown, int alphaClipper, bool soundsOn,
-                      IFlatGraphicLayer* owner, const CFlatKeyDataGraphicMatrix* matrix);
+    void AdvanceFrame(std::vector<int>& visited, bool shown, int alphaClipper, bool soundsOn, IFlatGraphicLayer* owner,
+                      const CFlatKeyDataGraphicMatrix* matrix);
     void RefreshFrame(std::vector<int>& visited, bool shown, int alphaClipper, IFlatGraphicLayer* owner,
                       const CFlatKeyDataGraphicMatrix* matrix);
     void UpdateGraphicLayers(int frame, bool shown, int alphaClipper, bool soundsOn, bool advance,

@@ -100,14 +100,10 @@ bool CFlatLayerData::Read(bytes::CByteReader& reader, int version)
         !reader.ReadInt(firstFrame) || !reader.ReadInt(frameCount))
         return false;
     switch (kind) {
-    case kGraphic:
-        return ReadGraphicKeys(reader, version);
-    case kSound:
-        return ReadSoundKeys(reader);
-    case kScript:
-        return ReadScriptKeys(reader);
-    default:
-        return true;
+    case kGraphic: return ReadGraphicKeys(reader, version);
+    case kSound: return ReadSoundKeys(reader);
+    case kScript: return ReadScriptKeys(reader);
+    default: return true;
     }
 }
 
@@ -275,9 +271,8 @@ bool CFlatData::ReadLibrary(bytes::CByteReader& reader)
     if (!reader.ReadU32(count))
         return false;
     decodecg::CDecodeCG* component = GetDecodeCGComponent();
-    auto decoder =
-        RefPtr<IDecodeCG>::Adopt(component ? static_cast<IDecodeCG2*>(component->QueryInterface(guids::DecodeCG2))
-                                           : nullptr);
+    auto decoder = RefPtr<IDecodeCG>::Adopt(
+        component ? static_cast<IDecodeCG2*>(component->QueryInterface(guids::DecodeCG2)) : nullptr);
     if (!decoder)
         return false;
     // Each record takes at least 13 bytes, so a count beyond the bytes ends at the first record that is not there.
@@ -306,8 +301,8 @@ bool CFlatData::NameTaken(const std::string& name) const
         emitters_.count(name);
 }
 
-bool CFlatData::AddLibraryItem(const std::string& name, std::int32_t kind, const unsigned char* data,
-                               std::size_t size, IDecodeCG& decoder)
+bool CFlatData::AddLibraryItem(const std::string& name, std::int32_t kind, const unsigned char* data, std::size_t size,
+                               IDecodeCG& decoder)
 {
     bytes::CByteReader record(data, size);
     switch (kind) {
@@ -323,8 +318,7 @@ bool CFlatData::AddLibraryItem(const std::string& name, std::int32_t kind, const
         textures_[name] = std::move(texture);
         return true;
     }
-    case 4:
-        return AddSoundData(name, data, size);
+    case 4: return AddSoundData(name, data, size);
     case 5: {
         RefPtr<CFlatTimeLineData> timeLine = ReadFlatTimeLine(*this, data, size);
         if (!timeLine)
@@ -346,8 +340,7 @@ bool CFlatData::AddLibraryItem(const std::string& name, std::int32_t kind, const
         emitters_[name] = std::move(emitter);
         return true;
     }
-    default:
-        return true; // other kinds are skipped, their names not taken
+    default: return true; // other kinds are skipped, their names not taken
     }
 }
 

@@ -47,7 +47,6 @@ bool HasAlphaMap(CLLSprite& s)
     return surface && surface->HasAlpha();
 }
 
-
 } // namespace
 
 // An addition purges at the earliest at this size, then at twice the size
@@ -87,8 +86,9 @@ std::size_t CConstructionSurfaceMaker::ListHash::operator()(const CConstructionP
             sum += std::hash<std::string>{}(step.cgName) * 3;
         if (!step.text.empty())
             sum += std::hash<std::string>{}(step.text) * 5;
-        sum += (std::uint64_t(std::uint32_t(step.style.fontType)) << 33 | std::uint64_t(std::uint32_t(step.style.size)) << 1 |
-                (step.final ? 1 : 0)) * 7;
+        sum += (std::uint64_t(std::uint32_t(step.style.fontType)) << 33 |
+                std::uint64_t(std::uint32_t(step.style.size)) << 1 | (step.final ? 1 : 0)) *
+            7;
         h = (h ^ sum) * 0x9E3779B97F4A7C15ull;
         h ^= h >> 32;
     }
@@ -228,8 +228,7 @@ bool CConstructionSurfaceMaker::Run(const CConstructionProcess& step, CLLSprite&
             return true;
         DebugPrint(Sjis("【構築手順】ＣＧサーフェイスの作成に失敗しました。ＣＧ名：%s\n"), step.cgName.c_str());
         return false;
-    default:
-        break;
+    default: break;
     }
     // Every drawing step needs a picture made by an earlier step.
     if (!work.GetSprite())
@@ -238,8 +237,8 @@ bool CConstructionSurfaceMaker::Run(const CConstructionProcess& step, CLLSprite&
     case 3:
         if (work.Fill(x, y, w, h, r, g, b))
             return true;
-        DebugPrint(Sjis("【構築手順】塗りつぶしに失敗しました。Ｘ：%d Ｙ：%d 幅：%d 高さ：%d Ｒ：%d Ｇ：%d Ｂ：%d\n"), x, y,
-                   w, h, r, g, b);
+        DebugPrint(Sjis("【構築手順】塗りつぶしに失敗しました。Ｘ：%d Ｙ：%d 幅：%d 高さ：%d Ｒ：%d Ｇ：%d Ｂ：%d\n"),
+                   x, y, w, h, r, g, b);
         return false;
     case 4:
         if (work.BlendFill(x, y, w, h, r, g, b, a))
@@ -250,22 +249,24 @@ bool CConstructionSurfaceMaker::Run(const CConstructionProcess& step, CLLSprite&
         return false;
     case 5:
         if (!HasAlphaMap(work)) {
-            DebugPrint(Sjis("【構築手順】サーフェイスにアルファマップが含まれていません。\n手順をスキップします。Ｘ：%d "
-                            "Ｙ：%d 幅：%d 高さ：%d Ａ：%d\n"),
-                       x, y, w, h, a);
+            DebugPrint(
+                Sjis("【構築手順】サーフェイスにアルファマップが含まれていません。\n手順をスキップします。Ｘ：%d "
+                     "Ｙ：%d 幅：%d 高さ：%d Ａ：%d\n"),
+                x, y, w, h, a);
             return true;
         }
         if (work.FillAlphaOnly(x, y, w, h, a))
             return true;
-        DebugPrint(Sjis("【構築手順】アルファのみ塗りつぶしに失敗しました。Ｘ：%d Ｙ：%d 幅：%d 高さ：%d Ａ：%d\n"), x, y,
-                   w, h, a);
+        DebugPrint(Sjis("【構築手順】アルファのみ塗りつぶしに失敗しました。Ｘ：%d Ｙ：%d 幅：%d 高さ：%d Ａ：%d\n"), x,
+                   y, w, h, a);
         return false;
     case 6: {
         bool ok = true;
         if (!HasAlphaMap(work)) {
-            DebugPrint(Sjis("【構築手順】サーフェイスにアルファマップが含まれていません。\nＡ要素を無視してアルファ込み塗"
-                            "りつぶしを実行します。Ｘ：%d Ｙ：%d 幅：%d 高さ：%d Ｒ：%d Ｇ：%d Ｂ：%d Ａ：%d\n"),
-                       x, y, w, h, r, g, b, a);
+            DebugPrint(
+                Sjis("【構築手順】サーフェイスにアルファマップが含まれていません。\nＡ要素を無視してアルファ込み塗"
+                     "りつぶしを実行します。Ｘ：%d Ｙ：%d 幅：%d 高さ：%d Ｒ：%d Ｇ：%d Ｂ：%d Ａ：%d\n"),
+                x, y, w, h, r, g, b, a);
             ok = work.Fill(x, y, w, h, r, g, b);
         }
         if (ok && work.FillWithAlpha(x, y, w, h, r, g, b, a))
@@ -287,7 +288,8 @@ bool CConstructionSurfaceMaker::Run(const CConstructionProcess& step, CLLSprite&
         const int from[3] = {r, g, b}, to[3] = {v[P::kEndRed], v[P::kEndGreen], v[P::kEndBlue]};
         if (work.FillGradation(x, y, w, h, from, to))
             return true;
-        DebugPrint(Sjis("【構築手順】グラデーションの書き込みに失敗しました。Ｘ：%d Ｙ：%d 幅：%d 高さ：%d\n"), x, y, w, h);
+        DebugPrint(Sjis("【構築手順】グラデーションの書き込みに失敗しました。Ｘ：%d Ｙ：%d 幅：%d 高さ：%d\n"), x, y, w,
+                   h);
         return false;
     }
     case 10: {
@@ -308,8 +310,7 @@ bool CConstructionSurfaceMaker::Run(const CConstructionProcess& step, CLLSprite&
                         "切り取り高さ：%d 貼り付けＸ：%d 貼り付けＹ：%d 貼り付け幅：%d 貼り付け高さ：%d\n"),
                    v[P::kSourceX], v[P::kSourceY], v[P::kSourceWidth], v[P::kSourceHeight], x, y, w, h);
         return false;
-    default:
-        break;
+    default: break;
     }
     // The filters: the rectangle, or the whole picture.
     const int fx = step.final ? 0 : x, fy = step.final ? 0 : y;
@@ -318,36 +319,37 @@ bool CConstructionSurfaceMaker::Run(const CConstructionProcess& step, CLLSprite&
     case 15:
         if (work.GrayscaleFilter(fx, fy, fw, fh))
             return true;
-        DebugPrint(Sjis("【構築手順】グレイスケールフィルタに失敗しました。Ｘ：%d Ｙ：%d 幅：%d 高さ：%d\n"), fx, fy, fw,
-                   fh);
+        DebugPrint(Sjis("【構築手順】グレイスケールフィルタに失敗しました。Ｘ：%d Ｙ：%d 幅：%d 高さ：%d\n"), fx, fy,
+                   fw, fh);
         return false;
     case 16:
         if (work.AddFilter(fx, fy, fw, fh, r, g, b))
             return true;
-        DebugPrint(Sjis("【構築手順】加算フィルタに失敗しました。Ｘ：%d Ｙ：%d 幅：%d 高さ：%d Ｒ：%d Ｇ：%d Ｂ：%d\n"), fx,
-                   fy, fw, fh, r, g, b);
+        DebugPrint(Sjis("【構築手順】加算フィルタに失敗しました。Ｘ：%d Ｙ：%d 幅：%d 高さ：%d Ｒ：%d Ｇ：%d Ｂ：%d\n"),
+                   fx, fy, fw, fh, r, g, b);
         return false;
     case 17:
         if (work.MultiplyFilter(fx, fy, fw, fh, r, g, b))
             return true;
-        DebugPrint(Sjis("【構築手順】乗算フィルタに失敗しました。Ｘ：%d Ｙ：%d 幅：%d 高さ：%d Ｒ：%d Ｇ：%d Ｂ：%d\n"), fx,
-                   fy, fw, fh, r, g, b);
+        DebugPrint(Sjis("【構築手順】乗算フィルタに失敗しました。Ｘ：%d Ｙ：%d 幅：%d 高さ：%d Ｒ：%d Ｇ：%d Ｂ：%d\n"),
+                   fx, fy, fw, fh, r, g, b);
         return false;
-    default:
-        break;
+    default: break;
     }
     // 18, the line: colour, then alpha where the picture has an alpha map.
     const int x2 = v[P::kX2], y2 = v[P::kY2];
     if (!work.DrawLine(x, y, x2, y2, r, g, b)) {
-        DebugPrint(Sjis("【構築手順】線描画（ピクセル）に失敗しました。Ｘ１：%d Ｙ１：%d Ｘ２：%d Ｙ２：%d Ｒ：%d Ｇ：%d "
-                        "Ｂ：%d Ａ：%d\n"),
-                   x, y, x2, y2, r, g, b, a);
+        DebugPrint(
+            Sjis("【構築手順】線描画（ピクセル）に失敗しました。Ｘ１：%d Ｙ１：%d Ｘ２：%d Ｙ２：%d Ｒ：%d Ｇ：%d "
+                 "Ｂ：%d Ａ：%d\n"),
+            x, y, x2, y2, r, g, b, a);
         return false;
     }
     if (HasAlphaMap(work) && !work.DrawAlphaLine(x, y, x2, y2, a)) {
-        DebugPrint(Sjis("【構築手順】線描画（アルファ）に失敗しました。Ｘ１：%d Ｙ１：%d Ｘ２：%d Ｙ２：%d Ｒ：%d Ｇ：%d "
-                        "Ｂ：%d Ａ：%d\n"),
-                   x, y, x2, y2, r, g, b, a);
+        DebugPrint(
+            Sjis("【構築手順】線描画（アルファ）に失敗しました。Ｘ１：%d Ｙ１：%d Ｘ２：%d Ｙ２：%d Ｒ：%d Ｇ：%d "
+                 "Ｂ：%d Ａ：%d\n"),
+            x, y, x2, y2, r, g, b, a);
         return false;
     }
     return true;

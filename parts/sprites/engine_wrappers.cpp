@@ -140,8 +140,7 @@ chipmunk::CTextSpriteProperty* CSpriteEngineWrapper::GetTextProperty()
     return engine ? &engine->GetTextProperty() : nullptr;
 }
 
-bool CSpriteEngineWrapper::MeasureText(const chipmunk::CTextSpriteProperty& property, std::string_view text,
-                                       int& width)
+bool CSpriteEngineWrapper::MeasureText(const chipmunk::CTextSpriteProperty& property, std::string_view text, int& width)
 {
     chipmunk::ISpriteEngine* engine = SpriteEngine();
     return engine && engine->MeasureText(property, text, width);

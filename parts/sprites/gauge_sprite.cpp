@@ -57,8 +57,7 @@ void CGaugeSprite::ForgetEngineSprites()
 CRect CGaugeSprite::Visible() const
 {
     const chipmunk::CSprite* s = sprite_.GetSprite();
-    return ClipSizeToRectTwin(CRect(clip[0], clip[1], clip[2], clip[3]), s ? s->GetWidth() : 0,
-                              s ? s->GetHeight() : 0);
+    return ClipSizeToRectTwin(CRect(clip[0], clip[1], clip[2], clip[3]), s ? s->GetWidth() : 0, s ? s->GetHeight() : 0);
 }
 
 void CGaugeSprite::Update(const CSpritePlacement& p)

@@ -27,10 +27,7 @@ namespace {
 
 int ClampColor(int value) { return std::clamp(value, 0, 255); }
 
-int Clamp(std::int64_t value, std::int64_t low, std::int64_t high)
-{
-    return int(std::clamp(value, low, high));
-}
+int Clamp(std::int64_t value, std::int64_t low, std::int64_t high) { return int(std::clamp(value, low, high)); }
 
 // A rectangle normalised and limited to a w x h picture.
 void ClipRectTo(int w, int h, int& x, int& y, int& width, int& height)
@@ -176,14 +173,10 @@ bool CLLSprite::SetCGWithTransform(const std::string& cgName, int transform, int
     if (cgName.empty())
         return true;
     switch (transform) {
-    case 1:
-        return FlipLeftRight();
-    case 2:
-        return FlipUpDown();
-    case 3:
-        return Stretch(width, height);
-    default:
-        return true;
+    case 1: return FlipLeftRight();
+    case 2: return FlipUpDown();
+    case 3: return Stretch(width, height);
+    default: return true;
     }
 }
 
@@ -221,8 +214,8 @@ bool CLLSprite::Transform(int width, int height, Draw draw)
     ISurface* current = sprite_->GetSurface();
     if (!current)
         return false;
-    const auto made = RefPtr<ISurface>::Adopt(
-        CreateSurfaceLike(current, width > 0 ? width : current->GetWidth(), height > 0 ? height : current->GetHeight()));
+    const auto made = RefPtr<ISurface>::Adopt(CreateSurfaceLike(current, width > 0 ? width : current->GetWidth(),
+                                                                height > 0 ? height : current->GetHeight()));
     if (!made)
         return false;
     draw(made.Get(), current);
@@ -295,8 +288,7 @@ void CLLSprite::ClampPoint(int& x, int& y)
 bool CLLSprite::ClipLine(int& x1, int& y1, int& x2, int& y2)
 {
     const int w = SurfaceWidth(), h = SurfaceHeight();
-    if (w <= 0 || h <= 0 || (x1 < 0 && x2 < 0) || (x1 >= w && x2 >= w) || (y1 < 0 && y2 < 0) ||
-        (y1 >= h && y2 >= h))
+    if (w <= 0 || h <= 0 || (x1 < 0 && x2 < 0) || (x1 >= w && x2 >= w) || (y1 < 0 && y2 < 0) || (y1 >= h && y2 >= h))
         return false;
     // Moves both ends into 0..size-1 on one axis, carrying the other
     // coordinate along the segment; a segment across that axis stays.
@@ -384,7 +376,9 @@ bool CLLSprite::FillGradation(int x, int y, int width, int height, const int fro
     // a quotient and a remainder per row in place of three divisions.
     struct Channel {
         Channel(int start, int end, std::int64_t rows)
-            : start(start), negative(end < start), whole(Magnitude(start, end) / rows),
+            : start(start),
+              negative(end < start),
+              whole(Magnitude(start, end) / rows),
               part(Magnitude(start, end) % rows)
         {}
         static std::int64_t Magnitude(int start, int end) { return std::abs(std::int64_t(end) - start); }
@@ -584,10 +578,7 @@ bool CLLSprite::DrawLine(int x1, int y1, int x2, int y2, int r, int g, int b)
     return Line(x1, y1, x2, y2, r, g, b, 0, false);
 }
 
-bool CLLSprite::DrawAlphaLine(int x1, int y1, int x2, int y2, int a)
-{
-    return Line(x1, y1, x2, y2, 0, 0, 0, a, true);
-}
+bool CLLSprite::DrawAlphaLine(int x1, int y1, int x2, int y2, int a) { return Line(x1, y1, x2, y2, 0, 0, 0, a, true); }
 
 // [settings] Multiply colour, clip rectangle, projection, the picture.
 void CLLSprite::SetMultiplyColor(int r, int g, int b)
@@ -622,7 +613,10 @@ void CLLSprite::SetProjection(const float (*corners)[2], float originX, float or
     sprite_->projectionHeight = projection.screenHeight;
 }
 
-ISurface* CLLSprite::GetSurface() { return sprite_ && engine_ ? engine_->GetSpriteSurface(sprite_->GetNumber()) : nullptr; }
+ISurface* CLLSprite::GetSurface()
+{
+    return sprite_ && engine_ ? engine_->GetSpriteSurface(sprite_->GetNumber()) : nullptr;
+}
 
 ISurface* CLLSprite::GetUniqueSurface()
 {
@@ -683,11 +677,12 @@ bool CLLSprite::HitTestProjected(int x, int y, bool alphaTest, ISurface& surface
     if (!CRect(left, top, cut(maxX) - left, cut(maxY) - top).Contains(x, y))
         return false;
 
-    const bool axisAligned = cut(tl.x) == cut(bl.x) && cut(tr.x) == cut(br.x) && cut(tl.y) == cut(tr.y) &&
-        cut(bl.y) == cut(br.y);
+    const bool axisAligned =
+        cut(tl.x) == cut(bl.x) && cut(tr.x) == cut(br.x) && cut(tl.y) == cut(tr.y) && cut(bl.y) == cut(br.y);
     const float fx = float(x), fy = float(y);
-    if (!axisAligned && (cross(tl, tr, fx, fy) < 0 || cross(tr, br, fx, fy) < 0 || cross(br, bl, fx, fy) < 0 ||
-                         cross(bl, tl, fx, fy) < 0))
+    if (!axisAligned &&
+        (cross(tl, tr, fx, fy) < 0 || cross(tr, br, fx, fy) < 0 || cross(br, bl, fx, fy) < 0 ||
+         cross(bl, tl, fx, fy) < 0))
         return false;
     if (!alphaTest)
         return true;

@@ -20,9 +20,9 @@ CSpriteEngineWrapper g_defaultEngine;
 
 // The glyph texts of text mode, half-width and full-width.
 constexpr std::array<const char*, CNumeralSprite::kGlyphCount> kHalfWidth = {"0", "1", "2", "3", "4", "5",
-                                                                               "6", "7", "8", "9", "-", ","};
+                                                                             "6", "7", "8", "9", "-", ","};
 constexpr std::array<const char*, CNumeralSprite::kGlyphCount> kFullWidth = {"０", "１", "２", "３", "４", "５",
-                                                                               "６", "７", "８", "９", "－", "，"};
+                                                                             "６", "７", "８", "９", "－", "，"};
 
 // A screen coordinate held where whole-pixel arithmetic on it still holds
 // (a position or spacing from a save may be anything).
@@ -31,8 +31,6 @@ float HoldOnScreen(float v)
     constexpr float kLimit = 1.0e9f;
     return v >= kLimit ? kLimit : v <= -kLimit ? -kLimit : v == v ? v : 0.0f;
 }
-
-
 
 } // namespace
 
@@ -132,7 +130,8 @@ void CNumeralSprite::Draw(CLLSprite& glyph, int index)
         // drawing everywhere expects.
         if (chipmunk::CTextSpriteProperty* property = engine_->GetTextProperty())
             WriteTextProperty(*property, style);
-        glyph.SetText(fullWidth ? platform::text::Sjis(kFullWidth[std::size_t(index)]) : kHalfWidth[std::size_t(index)]);
+        glyph.SetText(fullWidth ? platform::text::Sjis(kFullWidth[std::size_t(index)])
+                                : kHalfWidth[std::size_t(index)]);
         break;
     default: break; // no picture
     }

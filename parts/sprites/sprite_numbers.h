@@ -44,8 +44,14 @@ public:
     }
     operator std::vector<int>() const { return std::vector<int>(begin(), end()); }
 
-    bool operator==(const CSpriteNumbers& other) const { return std::equal(begin(), end(), other.begin(), other.end()); }
-    bool operator==(const std::vector<int>& other) const { return std::equal(begin(), end(), other.begin(), other.end()); }
+    bool operator==(const CSpriteNumbers& other) const
+    {
+        return std::equal(begin(), end(), other.begin(), other.end());
+    }
+    bool operator==(const std::vector<int>& other) const
+    {
+        return std::equal(begin(), end(), other.begin(), other.end());
+    }
 
 private:
     static constexpr std::uint32_t kInline = 2;

@@ -18,7 +18,6 @@ chipmunk::CSprite* EngineOf(const CLLSprite& sprite) { return sprite.GetSprite()
 
 int NumberOf(const CLLSprite& sprite) { return sprite.GetSprite() ? sprite.GetNumber() : -1; }
 
-
 void WriteColor(std::int32_t (&color)[4], int r, int g, int b, int fourth)
 {
     color[0] = std::clamp(r, 0, 255);
@@ -325,9 +324,8 @@ void CTextLineSprite::CollectSpriteNumbers(std::vector<int>& numbers) const
 
 bool CTextLineSprite::HitTest(int x, int y, bool alphaTest) const
 {
-    return std::any_of(chars_.begin(), chars_.end(), [&](const auto& c) {
-        return EngineOf(c->sprite) && c->sprite.HitTest(x, y, alphaTest);
-    });
+    return std::any_of(chars_.begin(), chars_.end(),
+                       [&](const auto& c) { return EngineOf(c->sprite) && c->sprite.HitTest(x, y, alphaTest); });
 }
 
 void CTextLineSprite::ClearCharSprites() { chars_.clear(); }

@@ -10,7 +10,6 @@
 namespace partsengine {
 namespace {
 
-
 template <class Change>
 CCharSpriteProperty Changed(CCharSpriteProperty style, Change change)
 {

@@ -17,7 +17,6 @@ namespace partsengine {
 
 namespace {
 
-
 template <class T>
 void Copy(CGUIModel& m, T& field, const T& value)
 {

@@ -17,7 +17,6 @@ namespace {
 
 constexpr int kButtonWidth = 16;
 
-
 } // namespace
 
 CGUIComboBoxView::CGUIComboBoxView(CGUIComponent* component) : CGUIWidgetViewOf(component)

@@ -5,7 +5,6 @@ namespace partsengine {
 
 CGUIHScrollbarView::CGUIHScrollbarView(CGUIComponent* component)
     : CGUIScrollbarView(component, kHScrollbarView, false, CGUIPlainCG::kLeftArrow, CGUIPlainCG::kRightArrow)
-{
-}
+{}
 
 } // namespace partsengine

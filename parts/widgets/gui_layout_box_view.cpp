@@ -23,8 +23,13 @@ Cell CellOf(CGUIComponent* child)
     const CGUIModel& m = child->Model();
     const CGUIView* view = child->GetView();
     const double w = view ? view->GetStateWidth(1) : 0, h = view ? view->GetStateHeight(1) : 0;
-    return {child, w + m.marginLeft + m.marginRight, h + m.marginTop + m.marginBottom,
-            m.marginTop, m.marginBottom, m.marginLeft, m.marginRight};
+    return {child,
+            w + m.marginLeft + m.marginRight,
+            h + m.marginTop + m.marginBottom,
+            m.marginTop,
+            m.marginBottom,
+            m.marginLeft,
+            m.marginRight};
 }
 
 int Ceiling(double v) { return int(std::clamp(std::ceil(v), double(INT32_MIN), double(INT32_MAX))); }

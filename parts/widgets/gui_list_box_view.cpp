@@ -18,7 +18,6 @@ namespace {
 constexpr int kScrollBarWidth = 16;
 constexpr int kFirstRowNumber = 5;
 
-
 // The item under a point of the rows, from the top of the list and the first
 // visible item, worked out in float as the rows are laid out.
 long long ItemAt(int y, float top, int rowHeight, int first)

@@ -19,7 +19,6 @@ namespace partsengine {
 
 namespace {
 
-
 // A screen point as a whole number, held to int (a NaN reads 0).
 int ToInt(float v) { return v == v ? int(std::clamp<double>(std::trunc(double(v)), INT32_MIN, INT32_MAX)) : 0; }
 

@@ -21,7 +21,6 @@ namespace {
 // save that keep asking for more stop here.
 constexpr int kMostNestedRebuilds = 4;
 
-
 // Truncated towards zero and held to int; a NaN is 0.
 int Truncated(float v)
 {
@@ -104,8 +103,8 @@ int CGUIScrollbarView::MeasureBar() const
     if (GetRange() < 1)
         return 0;
     CSpriteEngineWrapper engine;
-    const std::string barCG = (model.partNames.size() > 2 ? model.partNames[2] : std::string()) +
-        platform::text::Sjis("／通常");
+    const std::string barCG =
+        (model.partNames.size() > 2 ? model.partNames[2] : std::string()) + platform::text::Sjis("／通常");
     if (engine.ExistsCG(barCG))
         return vertical_ ? engine.GetCGHeight(barCG) : engine.GetCGWidth(barCG);
     const int track = Held(FreeLength(false));
@@ -278,8 +277,8 @@ void CGUIScrollbarView::CollectInputControllers(std::vector<CPartsController*>& 
 
 int CGUIScrollbarView::GetStateWidth(int) const
 {
-    return vertical_ ? model.width : std::max(model.width, Held(0LL + barLength_ + model.buttonLength1 +
-                                                                    model.buttonLength2));
+    return vertical_ ? model.width
+                     : std::max(model.width, Held(0LL + barLength_ + model.buttonLength1 + model.buttonLength2));
 }
 
 int CGUIScrollbarView::GetStateHeight(int) const
@@ -371,8 +370,8 @@ int CGUIScrollbarView::OnEvent(IEventSender* sender, const GUIEvent& event)
     case kKeyHold: {
         const int result = CGUIView::OnEvent(sender, event);
         if (Drags(inner, key))
-            model.SetPositionRatio(
-                Divided(float(0LL + CursorOnAxis() - grab_), float(Held(FreeLength(true)))) + grabRatio_);
+            model.SetPositionRatio(Divided(float(0LL + CursorOnAxis() - grab_), float(Held(FreeLength(true)))) +
+                                   grabRatio_);
         return result;
     }
     case kKeyStroke: {

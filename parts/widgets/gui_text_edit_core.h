@@ -32,7 +32,6 @@ int MeasureSjisChar(std::string_view character);
 // The sum of the widths of the characters, each measured alone, in the engine's current style.
 int MeasureSjisTextWidth(std::string_view text);
 
-
 // What the editing core needs of the box that holds it.
 class ITextEditHost {
 public:

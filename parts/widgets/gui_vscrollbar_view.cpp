@@ -5,7 +5,6 @@ namespace partsengine {
 
 CGUIVScrollbarView::CGUIVScrollbarView(CGUIComponent* component)
     : CGUIScrollbarView(component, kVScrollbarView, true, CGUIPlainCG::kUpArrow, CGUIPlainCG::kDownArrow)
-{
-}
+{}
 
 } // namespace partsengine

@@ -73,8 +73,7 @@ void ReadMachineCaps()
     const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     const std::string_view name = renderer ? renderer : "";
     detail::g_machineCaps.softwareRasterizer = name.find("llvmpipe") != name.npos ||
-                                               name.find("softpipe") != name.npos ||
-                                               name.find("Software Rasterizer") != name.npos;
+        name.find("softpipe") != name.npos || name.find("Software Rasterizer") != name.npos;
 }
 
 bool AdapterReady()

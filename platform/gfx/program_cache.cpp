@@ -19,7 +19,9 @@ int ConsecutiveLength(GLuint program, const char* name, GLint first, int size)
 {
     if (first < 0)
         return 0;
-    const auto at = [&](int k) { return glGetUniformLocation(program, (std::string(name) + "[" + std::to_string(k) + "]").c_str()); };
+    const auto at = [&](int k) {
+        return glGetUniformLocation(program, (std::string(name) + "[" + std::to_string(k) + "]").c_str());
+    };
     int active = 1; // the active elements are a prefix: find its end
     for (int low = 1, high = size - 1; low <= high;) {
         const int middle = (low + high) / 2;
@@ -68,8 +70,9 @@ Program* Link(CDevice::Impl& d, bool transformed, const detail::StageSetup stage
     // Pre-transformed vertices skip vertex processing, as on the original
     // device: a bound vertex shader stays bound but does not run for them.
     const auto* boundVs = transformed ? nullptr : d.vs;
-    GLuint vs = boundVs ? boundVs->name_
-                     : Compile(GL_VERTEX_SHADER, detail::VertexProgramSource(detail::FixedVertexShader(transformed)));
+    GLuint vs = boundVs
+        ? boundVs->name_
+        : Compile(GL_VERTEX_SHADER, detail::VertexProgramSource(detail::FixedVertexShader(transformed)));
     const bool alphaTest = AlphaTested(d);
     GLuint ps = 0;
     if (d.ps && alphaTest && !d.ps->alphaTestName_)

@@ -15,7 +15,8 @@ unsigned char* AllocateLargePages(std::size_t bytes, std::size_t& length)
     if (p == MAP_FAILED)
         return nullptr;
     auto* base = static_cast<unsigned char*>(p);
-    const std::size_t head = (kLargePageSize - reinterpret_cast<std::uintptr_t>(base) % kLargePageSize) % kLargePageSize;
+    const std::size_t head =
+        (kLargePageSize - reinterpret_cast<std::uintptr_t>(base) % kLargePageSize) % kLargePageSize;
     if (head)
         munmap(base, head);
     if (kLargePageSize - head)

@@ -306,8 +306,7 @@ std::uint32_t ButtonMessage(Pane& p, std::uint32_t message, int x, int y)
     return message == WM_LBUTTONDOWN ? WM_LBUTTONDBLCLK : WM_RBUTTONDBLCLK;
 }
 
-bool RouteMouse(DevWindow& w, std::uint32_t message, std::uintptr_t wparam, std::intptr_t lparam,
-                std::intptr_t& result)
+bool RouteMouse(DevWindow& w, std::uint32_t message, std::uintptr_t wparam, std::intptr_t lparam, std::intptr_t& result)
 {
     const int x = window::PointX(lparam), y = window::PointY(lparam);
     // The arrow unless the pane under the mouse asks for another shape, as a class cursor does.
@@ -318,8 +317,7 @@ bool RouteMouse(DevWindow& w, std::uint32_t message, std::uintptr_t wparam, std:
         ClientOrigin(w, w.capture, ox, oy);
         auto p = FindPane(w, w.capture);
         const std::uint32_t m = ButtonMessage(*p, message, x - ox, y - oy);
-        result = Deliver(w, w.capture, m, wparam,
-                         window::MakeLong(std::uint32_t(x - ox), std::uint32_t(y - oy)));
+        result = Deliver(w, w.capture, m, wparam, window::MakeLong(std::uint32_t(x - ox), std::uint32_t(y - oy)));
         return true;
     }
     Hit hit;
@@ -771,9 +769,7 @@ bool RouteDevMessage(Handle window, std::uint32_t message, std::uintptr_t wparam
         result = Deliver(*w, target, message, wparam, lparam);
         return true;
     }
-    case window::WM_MOUSELEAVE:
-        ChangeHover(*w, 0);
-        return false;
+    case window::WM_MOUSELEAVE: ChangeHover(*w, 0); return false;
     case window::WM_TIMER: {
         if (wparam < kPaneTimerBase)
             return false;
@@ -867,7 +863,8 @@ void LayOutBar(BarView& v, std::uint32_t bar)
     const long long page = v.info.page > 0 ? v.info.page : 1;
     const int thumb = int(std::clamp<long long>(trackLength * page / span, std::min(8, trackLength), trackLength));
     const long long room = span - page;
-    const long long at = room > 0 ? (static_cast<long long>(v.info.pos) - v.info.min) * (trackLength - thumb) / room : 0;
+    const long long at =
+        room > 0 ? (static_cast<long long>(v.info.pos) - v.info.min) * (trackLength - thumb) / room : 0;
     const int offset = int(std::clamp<long long>(at, 0, trackLength - thumb));
     v.thumb = vertical ? Rect{v.track.left, v.track.top + offset, v.track.right, v.track.top + offset + thumb}
                        : Rect{v.track.left + offset, v.track.top, v.track.left + offset + thumb, v.track.bottom};

@@ -46,9 +46,15 @@ void Arrow(ImDrawList* list, const Rect& r, float top, ImGuiDir dir, ImU32 colou
     const ImVec2 c((float(r.left) + float(r.right)) / 2, (float(r.top) + float(r.bottom)) / 2 + top);
     const float s = std::min(r.Width(), r.Height()) / 4.0f;
     switch (dir) {
-    case ImGuiDir_Up: list->AddTriangleFilled({c.x, c.y - s}, {c.x + s, c.y + s / 2}, {c.x - s, c.y + s / 2}, colour); break;
-    case ImGuiDir_Down: list->AddTriangleFilled({c.x - s, c.y - s / 2}, {c.x + s, c.y - s / 2}, {c.x, c.y + s}, colour); break;
-    case ImGuiDir_Left: list->AddTriangleFilled({c.x - s, c.y}, {c.x + s / 2, c.y - s}, {c.x + s / 2, c.y + s}, colour); break;
+    case ImGuiDir_Up:
+        list->AddTriangleFilled({c.x, c.y - s}, {c.x + s, c.y + s / 2}, {c.x - s, c.y + s / 2}, colour);
+        break;
+    case ImGuiDir_Down:
+        list->AddTriangleFilled({c.x - s, c.y - s / 2}, {c.x + s, c.y - s / 2}, {c.x, c.y + s}, colour);
+        break;
+    case ImGuiDir_Left:
+        list->AddTriangleFilled({c.x - s, c.y}, {c.x + s / 2, c.y - s}, {c.x + s / 2, c.y + s}, colour);
+        break;
     default: list->AddTriangleFilled({c.x + s, c.y}, {c.x - s / 2, c.y + s}, {c.x - s / 2, c.y - s}, colour); break;
     }
 }
@@ -157,8 +163,8 @@ bool DrawDevWindowFrame(window::Handle window, float top, const TextureOf& textu
                 ScrollBar(list, pane, bar, top, barHeld);
         if (pane.tips)
             for (const PaneTip& t : *pane.tips) {
-                const Rect r{pane.client.left + t.rect.left, pane.client.top + t.rect.top, pane.client.left + t.rect.right,
-                             pane.client.top + t.rect.bottom};
+                const Rect r{pane.client.left + t.rect.left, pane.client.top + t.rect.top,
+                             pane.client.left + t.rect.right, pane.client.top + t.rect.bottom};
                 if (mouse.x >= float(r.left) && mouse.x < float(r.right) && mouse.y >= float(r.top) + top &&
                     mouse.y < float(r.bottom) + top && mouse.x >= float(pane.clip.left) &&
                     mouse.x < float(pane.clip.right) && mouse.y >= float(pane.clip.top) + top &&

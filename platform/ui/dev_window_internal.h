@@ -12,7 +12,7 @@ namespace platform::ui::devwindow {
 struct Picture {
     std::vector<std::uint8_t> bits; // 32-bit, blue first, rows of width * 4 bytes
     int width = 0, height = 0;
-    std::uint32_t serial = 0;       // changes with every new picture
+    std::uint32_t serial = 0; // changes with every new picture
 };
 
 // One scroll bar as it shows.

@@ -112,10 +112,7 @@ int CGraphEngine::Release()
     return left;
 }
 
-void CGraphEngine::DropDirect3D()
-{
-    d3d_.Reset();
-}
+void CGraphEngine::DropDirect3D() { d3d_.Reset(); }
 
 // [device] The device.
 
@@ -699,19 +696,13 @@ bool CGraphEngine::SetAlphaOperation(int stage, int kind)
 
 bool CGraphEngine::SetZEnable(bool on) { return impl_->SetRenderState(gfx::RS_ZENABLE, on ? 1 : 0); }
 bool CGraphEngine::SetZWriteEnable(bool on) { return impl_->SetRenderState(gfx::RS_ZWRITEENABLE, on ? 1 : 0); }
-bool CGraphEngine::SetColorWriteEnable(bool on)
-{
-    return impl_->SetRenderState(gfx::RS_COLORWRITEENABLE, on ? 15 : 0);
-}
+bool CGraphEngine::SetColorWriteEnable(bool on) { return impl_->SetRenderState(gfx::RS_COLORWRITEENABLE, on ? 15 : 0); }
 bool CGraphEngine::SetLighting(bool on) { return impl_->SetRenderState(gfx::RS_LIGHTING, on ? 1 : 0); }
 bool CGraphEngine::SetWireframe(bool on)
 {
     return impl_->SetRenderState(gfx::RS_FILLMODE, on ? gfx::FILL_WIREFRAME : gfx::FILL_SOLID);
 }
-bool CGraphEngine::SetTextureFactor(std::uint32_t color)
-{
-    return impl_->SetRenderState(gfx::RS_TEXTUREFACTOR, color);
-}
+bool CGraphEngine::SetTextureFactor(std::uint32_t color) { return impl_->SetRenderState(gfx::RS_TEXTUREFACTOR, color); }
 
 bool CGraphEngine::SetCullMode(int mode)
 {

@@ -27,10 +27,7 @@ int ElementKindSize(std::int32_t kind) { return kind >= 0 && kind <= 10 ? kKinds
 
 CGraphEngine::CImpl::~CImpl() { Reset(); }
 
-void CGraphEngine::CImpl::SetDevice(gfx::CDevice* device)
-{
-    device_ = RefPtr<gfx::CDevice>::Share(device);
-}
+void CGraphEngine::CImpl::SetDevice(gfx::CDevice* device) { device_ = RefPtr<gfx::CDevice>::Share(device); }
 
 void CGraphEngine::CImpl::Reset()
 {

@@ -119,8 +119,8 @@ bool CRenderTexture::Create(int width, int height, int levels, int formatKind, i
         multisampleTarget_.Reset(target);
     }
     gfx::CTexture* texture = nullptr;
-    if (!gfx::Succeeded(
-            device->CreateTexture(width, height, levels, gfx::kUsageRenderTarget, format, gfx::Pool::Default, &texture)))
+    if (!gfx::Succeeded(device->CreateTexture(width, height, levels, gfx::kUsageRenderTarget, format,
+                                              gfx::Pool::Default, &texture)))
         return fail();
     texture_.Reset(texture);
     gfx::CSurface* level0 = nullptr;

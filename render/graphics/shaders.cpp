@@ -25,10 +25,7 @@ bool CShaderCore::Create(CGraphEngine* engine, const void* code, int size)
     return true;
 }
 
-void CShaderCore::ReleaseDeviceObject()
-{
-    shader_.Reset();
-}
+void CShaderCore::ReleaseDeviceObject() { shader_.Reset(); }
 
 void CShaderCore::Release()
 {

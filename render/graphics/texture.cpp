@@ -42,10 +42,7 @@ CEngineTexture::~CEngineTexture() { ReleaseTexture(); }
 
 void CEngineTexture::OnLastOutsideReference() { engine_->Textures().AddCandidate(this); }
 
-void CEngineTexture::ReleaseDeviceObjects()
-{
-    texture_.Reset();
-}
+void CEngineTexture::ReleaseDeviceObjects() { texture_.Reset(); }
 
 void CEngineTexture::ReleaseTexture()
 {
@@ -196,8 +193,7 @@ ITexture* CTextureManager::Get(ISurface* surface, bool mipmaps)
     if (!surface)
         return nullptr;
     const auto found = entries_.find(surface);
-    if (found != entries_.end() &&
-        (found->second.texture->Mipmaps() || found->second.texture->Mipmaps() == mipmaps)) {
+    if (found != entries_.end() && (found->second.texture->Mipmaps() || found->second.texture->Mipmaps() == mipmaps)) {
         found->second.texture->AddRef(); // the caller's
         return found->second.texture.Get();
     }

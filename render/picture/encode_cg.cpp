@@ -41,7 +41,8 @@ void Filter(int width, int height, int w, Value value, Byte* out, int step)
 
 IMemory* Deflate(const Byte* data, std::size_t size)
 {
-    auto compressor = RefPtr<ICompressor>::Adopt(static_cast<ICompressor*>(CreateZlibObject(guids::ZlibCompressorBest)));
+    auto compressor =
+        RefPtr<ICompressor>::Adopt(static_cast<ICompressor*>(CreateZlibObject(guids::ZlibCompressorBest)));
     return compressor ? compressor->Compress(data, int(size)) : nullptr;
 }
 

@@ -190,7 +190,8 @@ bool CExternalFontPack::ReadGlyph(int font, int sizeKey, int code, int& width, s
     std::vector<unsigned char> packed(std::size_t(glyph->length));
     if (!file_.Seek(glyph->offset) || !file_.Read(packed.data(), glyph->length))
         return false;
-    if (!nutria::InflateExactly(packed.data(), packed.size(), std::size_t(size), kMaxGlyphBytes, bitmap, decompressor_.Get()))
+    if (!nutria::InflateExactly(packed.data(), packed.size(), std::size_t(size), kMaxGlyphBytes, bitmap,
+                                decompressor_.Get()))
         return false;
     width = glyph->width;
     return true;

@@ -14,10 +14,7 @@ CSceneRendererD3D9::CSceneRendererD3D9()
 
 CSceneRendererD3D9::~CSceneRendererD3D9() { Detach(); }
 
-void CSceneRendererD3D9::ReleaseTransition()
-{
-    transition_.Reset();
-}
+void CSceneRendererD3D9::ReleaseTransition() { transition_.Reset(); }
 
 void CSceneRendererD3D9::Detach()
 {

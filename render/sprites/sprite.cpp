@@ -58,10 +58,7 @@ void CSprite::SetSurface(ISurface* surface)
     height_ = surface ? surface->GetHeight() : 0;
 }
 
-void CSprite::SetDrawPlugin(IDrawD3DPlugin* plugin)
-{
-    plugin_ = RefPtr<IDrawD3DPlugin>::Share(plugin);
-}
+void CSprite::SetDrawPlugin(IDrawD3DPlugin* plugin) { plugin_ = RefPtr<IDrawD3DPlugin>::Share(plugin); }
 
 bool CSprite::GetScreenVertex(int corner, CVertex4& out) const
 {

@@ -31,7 +31,8 @@ bool CIbisInputEngine::Initialize()
     if (!inputDevice_)
         return false;
     if (!joystick_)
-        joystick_.Reset(static_cast<IJoystick*>(mainSystem->QueryInterface(guids::IJoystick))); // comes with a reference
+        joystick_.Reset(
+            static_cast<IJoystick*>(mainSystem->QueryInterface(guids::IJoystick))); // comes with a reference
     wheel_ = static_cast<IMouseWheel*>(mainSystem->QueryInterface(guids::IMouseWheel));
     cursorPos_ = static_cast<IMouseCursorPos*>(mainSystem->QueryInterface(guids::IMouseCursorPos));
     hideByGame_ = static_cast<IHideMouseCursorByGame*>(mainSystem->QueryInterface(guids::IHideMouseCursorByGame));

@@ -8,7 +8,8 @@ namespace storefile {
 
 bool Pack(const char* tag, const std::vector<unsigned char>& payload, std::vector<unsigned char>& file)
 {
-    auto compressor = RefPtr<ICompressor>::Adopt(static_cast<ICompressor*>(CreateZlibObject(guids::ZlibCompressorBest)));
+    auto compressor =
+        RefPtr<ICompressor>::Adopt(static_cast<ICompressor*>(CreateZlibObject(guids::ZlibCompressorBest)));
     if (!compressor)
         return false;
     fileimage::CFileImageMaker image;

@@ -439,7 +439,8 @@ int CSactSound::GetSoundLength(int soundNumber)
     if (!block)
         return 0;
     CWaveFormat format;
-    auto sound = RefPtr<ISoundData>::Adopt(OpenSoundData(block->GetData(), static_cast<int>(block->GetSize()), &format));
+    auto sound =
+        RefPtr<ISoundData>::Adopt(OpenSoundData(block->GetData(), static_cast<int>(block->GetSize()), &format));
     block.Reset();
     if (!sound)
         return 0;

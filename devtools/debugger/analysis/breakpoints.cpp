@@ -45,8 +45,8 @@ bool CBreakpointList::StopsAt(std::uint32_t codeOffset) const
 
 bool CBreakpointList::ToggleBreakpoint(int file, std::uint32_t codeOffset, int line, const CSourceFileTable& files)
 {
-    const auto it =
-        std::find_if(records_.begin(), records_.end(), [&](const SBreakpoint& b) { return b.file == file && b.line == line; });
+    const auto it = std::find_if(records_.begin(), records_.end(),
+                                 [&](const SBreakpoint& b) { return b.file == file && b.line == line; });
     if (it != records_.end()) {
         records_.erase(it);
         selection_ = -1;

@@ -53,8 +53,9 @@ bool ReadVarSource(bytes::CByteReader& r, bool extended, SVarSource& v)
         !r.ReadInt(v.endColumn) || !r.ReadInt(v.valueA) || !r.ReadInt(v.index) || !r.ReadInt(v.type) ||
         !r.ReadInt(v.valueB) || !r.ReadString(v.typeName) || !r.ReadInt(v.function))
         return false;
-    return !extended || (r.ReadInt(v.valueC) && r.ReadInt(v.intConstant) && r.ReadFloat(v.floatConstant) &&
-                         r.ReadString(v.stringConstant));
+    return !extended ||
+        (r.ReadInt(v.valueC) && r.ReadInt(v.intConstant) && r.ReadFloat(v.floatConstant) &&
+         r.ReadString(v.stringConstant));
 }
 
 } // namespace
@@ -194,8 +195,9 @@ bool CDebugImage::Load(const void* data, std::size_t size, CSourceFileTable& fil
     const unsigned char* packed = header.Take(static_cast<std::size_t>(packedSize));
     std::vector<unsigned char> block;
     // The stream must fill exactly the declared size: a short one would leave the tail unread.
-    if (!packed || !nutria::InflateExactly(packed, static_cast<std::size_t>(packedSize),
-                                           static_cast<std::size_t>(unpackedSize), kMaxBlockSize, block))
+    if (!packed ||
+        !nutria::InflateExactly(packed, static_cast<std::size_t>(packedSize), static_cast<std::size_t>(unpackedSize),
+                                kMaxBlockSize, block))
         return false;
     return LoadTables(block.data(), block.size(), files);
 }
@@ -306,7 +308,8 @@ void CDebugImage::BuildRangeIndex()
             previous = i;
         }
     }
-    std::sort(ranges_.begin(), ranges_.end(), [](const SCodeRange& a, const SCodeRange& b) { return a.start < b.start; });
+    std::sort(ranges_.begin(), ranges_.end(),
+              [](const SCodeRange& a, const SCodeRange& b) { return a.start < b.start; });
     rangesIndexed_ = true;
     for (std::size_t i = 1; i < ranges_.size() && rangesIndexed_; ++i)
         rangesIndexed_ = ranges_[i - 1].end <= ranges_[i].start;

@@ -128,9 +128,8 @@ int CStepper::OnCommand(int id)
         break;
     case kInsertAndRun: InsertAndRun(); break;
     case kExportSource: {
-        const bool ok = ExportSources(image_, [this](std::string& folder) {
-            return views_ && views_->ChooseExportFolder(folder);
-        });
+        const bool ok =
+            ExportSources(image_, [this](std::string& folder) { return views_ && views_->ChooseExportFolder(folder); });
         if (views_)
             views_->ExportFinished(ok);
         break;
@@ -223,11 +222,12 @@ void CStepper::UpdateDebuggerView(bool follow)
     const std::uint32_t ip = vm_.GetIP();
     const SSourcePosition at = image_.FindSourcePosition(ip);
     if (at.file >= 0 && at.file < state_.files.Count())
-        caption_ = FormatString(platform::text::Sjis("ﾃﾞﾊﾞｯｶﾞ - TobinRun [IP = 0x%08X, File = \"%s\"(%d), Line = %d]"), ip,
-                                state_.files.GetSourceFileName(at.file).c_str(), at.file, at.line + 1);
+        caption_ = FormatString(platform::text::Sjis("ﾃﾞﾊﾞｯｶﾞ - TobinRun [IP = 0x%08X, File = \"%s\"(%d), Line = %d]"),
+                                ip, state_.files.GetSourceFileName(at.file).c_str(), at.file, at.line + 1);
     else
-        caption_ = FormatString(platform::text::Sjis("ﾃﾞﾊﾞｯｶﾞ - TobinRun [IP = 0x%08X, File = \"NULL\"(%d), Line = %d]"),
-                                ip, at.file, at.line + 1);
+        caption_ =
+            FormatString(platform::text::Sjis("ﾃﾞﾊﾞｯｶﾞ - TobinRun [IP = 0x%08X, File = \"NULL\"(%d), Line = %d]"), ip,
+                         at.file, at.line + 1);
     if (views_)
         views_->SetCaption(caption_);
     if (at.file < 0)

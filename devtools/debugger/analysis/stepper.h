@@ -86,7 +86,10 @@ public:
     enum class CommandState { kRunning, kPaused };
 
     CStepper(SDebuggerState& state, const CDebugImage& image, CDebugVM& vm, CBreakpointList& breakpoints)
-        : state_(state), image_(image), vm_(vm), breakpoints_(breakpoints)
+        : state_(state),
+          image_(image),
+          vm_(vm),
+          breakpoints_(breakpoints)
     {}
 
     // The window opened: the trace test is installed and the script runs on.

@@ -29,7 +29,10 @@ constexpr char kPlacementTag[] = "CFL";
 constexpr int kWheelNotch = 120;
 constexpr int kWheelLines = 3;
 
-std::string PlacementPath(const std::string& folder) { return common::AddBackslashIfMissing(folder) + kPlacementFileName; }
+std::string PlacementPath(const std::string& folder)
+{
+    return common::AddBackslashIfMissing(folder) + kPlacementFileName;
+}
 
 } // namespace
 
@@ -63,7 +66,7 @@ bool ReadPlacement(const std::string& folder, CPlacement& placement)
 {
     std::vector<unsigned char> bytes;
     return !folder.empty() && filesystem::ReadFileToBuffer(PlacementPath(folder), bytes) &&
-           ParsePlacementFile(bytes.data(), bytes.size(), placement);
+        ParsePlacementFile(bytes.data(), bytes.size(), placement);
 }
 
 bool WritePlacement(const std::string& folder, const CPlacement& placement)
@@ -226,7 +229,8 @@ bool CLogViewerWindow::Create(const std::string& caption, const std::string& fol
     UpdateBars();
     int clientWidth = 0, clientHeight = 0;
     if (GetClientSize(clientWidth, clientHeight))
-        OnSize(debuggerkit::CWindow::GetHandle(), 0, pw::MakeLong(std::uint32_t(clientWidth), std::uint32_t(clientHeight)));
+        OnSize(debuggerkit::CWindow::GetHandle(), 0,
+               pw::MakeLong(std::uint32_t(clientWidth), std::uint32_t(clientHeight)));
     return true;
 }
 
@@ -242,8 +246,7 @@ void CLogViewerWindow::UpdateBars()
         return;
     const auto set = [&](std::uint32_t which, const CScrollState& state) {
         const platform::ui::ScrollInfo info{0, state.GetMax(), state.GetPage(), state.GetPosition(), 0};
-        platform::ui::SetPaneScrollInfo(pane_->GetHandle(), which, info,
-                                        pw::SIF_RANGE | pw::SIF_PAGE | pw::SIF_POS);
+        platform::ui::SetPaneScrollInfo(pane_->GetHandle(), which, info, pw::SIF_RANGE | pw::SIF_PAGE | pw::SIF_POS);
     };
     set(pw::SB_HORZ, hScroll_);
     set(pw::SB_VERT, vScroll_);
@@ -274,8 +277,8 @@ void CLogViewerWindow::Repaint()
     textView_.Paint(log_, vScroll_.GetPosition(), hScroll_.GetPosition());
     win32only::CDIBSurface& buffer = textView_.GetBackBuffer();
     if (buffer.HasPixel())
-        platform::ui::ShowPanePicture(pane_->GetHandle(), buffer.GetPixelAddress(0, 0),
-                                      buffer.GetWidth(), buffer.GetHeight(), buffer.GetPitch());
+        platform::ui::ShowPanePicture(pane_->GetHandle(), buffer.GetPixelAddress(0, 0), buffer.GetWidth(),
+                                      buffer.GetHeight(), buffer.GetPitch());
     pw::Invalidate(GetWindow());
 }
 
@@ -336,7 +339,6 @@ void CLogViewerWindow::PaneKey(std::uintptr_t wparam)
     Repaint();
 }
 
-
 std::intptr_t CLogViewerWindow::OnDestroy(debuggerkit::PaneHandle, std::uintptr_t, std::intptr_t)
 {
     // The restored place, also of a window closed maximised or minimised.
@@ -382,10 +384,6 @@ void CLogViewerWindow::ScrollBy(CScrollState& bar, std::uint32_t request, int tr
     UpdateBars();
     Repaint();
 }
-
-
-
-
 
 void CLogViewerWindow::SaveLog()
 {

@@ -72,28 +72,85 @@ public:
 protected:
     virtual std::intptr_t OnCreate(PaneHandle, std::uintptr_t, std::intptr_t) { return 0; }
     virtual std::intptr_t OnPaint(PaneHandle, std::uintptr_t, std::intptr_t) { return 0; }
-    virtual std::intptr_t OnInitMenu(PaneHandle w, std::uintptr_t wp, std::intptr_t lp) { return Def(w, platform::window::WM_INITMENU, wp, lp); }
-    virtual std::intptr_t OnActivate(PaneHandle w, std::uintptr_t wp, std::intptr_t lp) { return Def(w, platform::window::WM_ACTIVATE, wp, lp); }
-    virtual std::intptr_t OnNcHitTest(PaneHandle w, std::uintptr_t wp, std::intptr_t lp) { return Def(w, platform::window::WM_NCHITTEST, wp, lp); }
-    virtual std::intptr_t OnGetMinMaxInfo(PaneHandle w, std::uintptr_t wp, std::intptr_t lp) { return Def(w, platform::window::WM_GETMINMAXINFO, wp, lp); }
-    virtual std::intptr_t OnSysCommand(PaneHandle w, std::uintptr_t wp, std::intptr_t lp) { return Def(w, platform::window::WM_SYSCOMMAND, wp, lp); }
-    virtual std::intptr_t OnKeyDown(PaneHandle w, std::uintptr_t wp, std::intptr_t lp) { return Def(w, platform::window::WM_KEYDOWN, wp, lp); }
-    virtual std::intptr_t OnChar(PaneHandle w, std::uintptr_t wp, std::intptr_t lp) { return Def(w, platform::window::WM_CHAR, wp, lp); }
-    virtual std::intptr_t OnKeyUp(PaneHandle w, std::uintptr_t wp, std::intptr_t lp) { return Def(w, platform::window::WM_KEYUP, wp, lp); }
-    virtual std::intptr_t OnLButtonDown(PaneHandle w, std::uintptr_t wp, std::intptr_t lp) { return Def(w, platform::window::WM_LBUTTONDOWN, wp, lp); }
-    virtual std::intptr_t OnLButtonUp(PaneHandle w, std::uintptr_t wp, std::intptr_t lp) { return Def(w, platform::window::WM_LBUTTONUP, wp, lp); }
-    virtual std::intptr_t OnRButtonDown(PaneHandle w, std::uintptr_t wp, std::intptr_t lp) { return Def(w, platform::window::WM_RBUTTONDOWN, wp, lp); }
-    virtual std::intptr_t OnRButtonUp(PaneHandle w, std::uintptr_t wp, std::intptr_t lp) { return Def(w, platform::window::WM_RBUTTONUP, wp, lp); }
-    virtual std::intptr_t OnMove(PaneHandle w, std::uintptr_t wp, std::intptr_t lp) { return Def(w, platform::window::WM_MOVE, wp, lp); }
+    virtual std::intptr_t OnInitMenu(PaneHandle w, std::uintptr_t wp, std::intptr_t lp)
+    {
+        return Def(w, platform::window::WM_INITMENU, wp, lp);
+    }
+    virtual std::intptr_t OnActivate(PaneHandle w, std::uintptr_t wp, std::intptr_t lp)
+    {
+        return Def(w, platform::window::WM_ACTIVATE, wp, lp);
+    }
+    virtual std::intptr_t OnNcHitTest(PaneHandle w, std::uintptr_t wp, std::intptr_t lp)
+    {
+        return Def(w, platform::window::WM_NCHITTEST, wp, lp);
+    }
+    virtual std::intptr_t OnGetMinMaxInfo(PaneHandle w, std::uintptr_t wp, std::intptr_t lp)
+    {
+        return Def(w, platform::window::WM_GETMINMAXINFO, wp, lp);
+    }
+    virtual std::intptr_t OnSysCommand(PaneHandle w, std::uintptr_t wp, std::intptr_t lp)
+    {
+        return Def(w, platform::window::WM_SYSCOMMAND, wp, lp);
+    }
+    virtual std::intptr_t OnKeyDown(PaneHandle w, std::uintptr_t wp, std::intptr_t lp)
+    {
+        return Def(w, platform::window::WM_KEYDOWN, wp, lp);
+    }
+    virtual std::intptr_t OnChar(PaneHandle w, std::uintptr_t wp, std::intptr_t lp)
+    {
+        return Def(w, platform::window::WM_CHAR, wp, lp);
+    }
+    virtual std::intptr_t OnKeyUp(PaneHandle w, std::uintptr_t wp, std::intptr_t lp)
+    {
+        return Def(w, platform::window::WM_KEYUP, wp, lp);
+    }
+    virtual std::intptr_t OnLButtonDown(PaneHandle w, std::uintptr_t wp, std::intptr_t lp)
+    {
+        return Def(w, platform::window::WM_LBUTTONDOWN, wp, lp);
+    }
+    virtual std::intptr_t OnLButtonUp(PaneHandle w, std::uintptr_t wp, std::intptr_t lp)
+    {
+        return Def(w, platform::window::WM_LBUTTONUP, wp, lp);
+    }
+    virtual std::intptr_t OnRButtonDown(PaneHandle w, std::uintptr_t wp, std::intptr_t lp)
+    {
+        return Def(w, platform::window::WM_RBUTTONDOWN, wp, lp);
+    }
+    virtual std::intptr_t OnRButtonUp(PaneHandle w, std::uintptr_t wp, std::intptr_t lp)
+    {
+        return Def(w, platform::window::WM_RBUTTONUP, wp, lp);
+    }
+    virtual std::intptr_t OnMove(PaneHandle w, std::uintptr_t wp, std::intptr_t lp)
+    {
+        return Def(w, platform::window::WM_MOVE, wp, lp);
+    }
     virtual std::intptr_t OnMouseMove(PaneHandle, std::uintptr_t, std::intptr_t) { return 0; }
     virtual std::intptr_t OnNcMouseMove(PaneHandle, std::uintptr_t, std::intptr_t) { return 0; }
     virtual std::intptr_t OnMouseWheel(PaneHandle, std::uintptr_t, std::intptr_t) { return 0; }
-    virtual std::intptr_t OnVScroll(PaneHandle w, std::uintptr_t wp, std::intptr_t lp) { return Def(w, platform::window::WM_VSCROLL, wp, lp); }
-    virtual std::intptr_t OnHScroll(PaneHandle w, std::uintptr_t wp, std::intptr_t lp) { return Def(w, platform::window::WM_HSCROLL, wp, lp); }
-    virtual std::intptr_t OnLButtonDblClk(PaneHandle w, std::uintptr_t wp, std::intptr_t lp) { return Def(w, platform::window::WM_LBUTTONDBLCLK, wp, lp); }
-    virtual std::intptr_t OnNotify(PaneHandle w, std::uintptr_t wp, std::intptr_t lp) { return Def(w, platform::window::WM_NOTIFY, wp, lp); }
-    virtual std::intptr_t OnSetFocus(PaneHandle w, std::uintptr_t wp, std::intptr_t lp) { return Def(w, platform::window::WM_SETFOCUS, wp, lp); }
-    virtual std::intptr_t OnKillFocus(PaneHandle w, std::uintptr_t wp, std::intptr_t lp) { return Def(w, platform::window::WM_KILLFOCUS, wp, lp); }
+    virtual std::intptr_t OnVScroll(PaneHandle w, std::uintptr_t wp, std::intptr_t lp)
+    {
+        return Def(w, platform::window::WM_VSCROLL, wp, lp);
+    }
+    virtual std::intptr_t OnHScroll(PaneHandle w, std::uintptr_t wp, std::intptr_t lp)
+    {
+        return Def(w, platform::window::WM_HSCROLL, wp, lp);
+    }
+    virtual std::intptr_t OnLButtonDblClk(PaneHandle w, std::uintptr_t wp, std::intptr_t lp)
+    {
+        return Def(w, platform::window::WM_LBUTTONDBLCLK, wp, lp);
+    }
+    virtual std::intptr_t OnNotify(PaneHandle w, std::uintptr_t wp, std::intptr_t lp)
+    {
+        return Def(w, platform::window::WM_NOTIFY, wp, lp);
+    }
+    virtual std::intptr_t OnSetFocus(PaneHandle w, std::uintptr_t wp, std::intptr_t lp)
+    {
+        return Def(w, platform::window::WM_SETFOCUS, wp, lp);
+    }
+    virtual std::intptr_t OnKillFocus(PaneHandle w, std::uintptr_t wp, std::intptr_t lp)
+    {
+        return Def(w, platform::window::WM_KILLFOCUS, wp, lp);
+    }
     virtual std::intptr_t OnSize(PaneHandle, std::uintptr_t, std::intptr_t) { return 0; }
     virtual std::intptr_t OnCommand(PaneHandle, std::uintptr_t, std::intptr_t) { return 0; }
     virtual std::intptr_t OnDisplayChange(PaneHandle, std::uintptr_t, std::intptr_t) { return 0; }
@@ -105,8 +162,14 @@ protected:
     virtual std::intptr_t OnCloseRequest(PaneHandle, std::uintptr_t, std::intptr_t) { return 0; }
     virtual std::intptr_t OnDropFiles(PaneHandle, std::uintptr_t, std::intptr_t) { return 0; }
     virtual std::intptr_t OnContextMenu(PaneHandle, std::uintptr_t, std::intptr_t) { return 0; }
-    virtual std::intptr_t OnUserMessage(PaneHandle w, std::uint32_t message, std::uintptr_t wp, std::intptr_t lp) { return Def(w, message, wp, lp); }
-    virtual std::intptr_t OnDrawItem(PaneHandle w, std::uintptr_t wp, std::intptr_t lp) { return Def(w, platform::window::WM_DRAWITEM, wp, lp); }
+    virtual std::intptr_t OnUserMessage(PaneHandle w, std::uint32_t message, std::uintptr_t wp, std::intptr_t lp)
+    {
+        return Def(w, message, wp, lp);
+    }
+    virtual std::intptr_t OnDrawItem(PaneHandle w, std::uintptr_t wp, std::intptr_t lp)
+    {
+        return Def(w, platform::window::WM_DRAWITEM, wp, lp);
+    }
 
     // What the system does with a message no handler takes.
     std::intptr_t Def(PaneHandle window, std::uint32_t message, std::uintptr_t wparam, std::intptr_t lparam);

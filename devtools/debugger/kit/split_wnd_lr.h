@@ -8,7 +8,7 @@ namespace debuggerkit {
 // window as their parent) and a 2-pixel bar between them that the mouse drags.
 class CSplitWndLR : public CWindow {
 public:
-    static constexpr int kMinLeft = 4;     // the left pane is never narrower
+    static constexpr int kMinLeft = 4; // the left pane is never narrower
     static constexpr int kBar = 2;
     static constexpr int kMinRightRoom = 6; // client width the left pane leaves while dragging
 

@@ -16,10 +16,7 @@ constexpr std::uint32_t kWhite = 0xFFFFFF, kBlack = 0x000000, kKeywordBlue = 0x0
 bool IsWordByte(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
 } // namespace
 
-CTextChildWnd::CTextChildWnd(const TextPaneMetrics& metrics) : metrics_(metrics)
-{
-    paneStyle.border = 1;
-}
+CTextChildWnd::CTextChildWnd(const TextPaneMetrics& metrics) : metrics_(metrics) { paneStyle.border = 1; }
 
 bool CTextChildWnd::Create(PaneHandle parent, const std::string& classPrefix)
 {

@@ -10,9 +10,9 @@ namespace debuggerkit {
 
 // Row geometry of a text pane; the debugger's by default.
 struct TextPaneMetrics {
-    int lineHeight = 16; // also the font height
-    int lineGap = 1;     // pixels between rows
-    int margin = 4;      // left of the text
+    int lineHeight = 16;  // also the font height
+    int lineGap = 1;      // pixels between rows
+    int margin = 4;       // left of the text
     int extraColumns = 0; // the horizontal range runs to the column count - 1 + this
 };
 

@@ -193,8 +193,8 @@ void COutputLog::TakeRelayedText()
 
 namespace {
 
-using dplogviewer::COutputLog;
 using dplogviewer::CLogWnd;
+using dplogviewer::COutputLog;
 
 CLogWnd* PageOf(const CLibraryArgs& a)
 {
@@ -241,12 +241,9 @@ bool CancelSaveOnExit(const CLibraryArgs& a)
 // Every function is served with or without a log viewer: without one the
 // writes do nothing and the questions answer failure.
 constexpr LibraryFunction kFunctions[] = {
-    {0, "CreateLog", 1, ServeFunction<CreateLog>},
-    {1, "Output", 2, ServeFunction<Output>},
-    {2, "ClearLog", 1, ServeFunction<ClearLog>},
-    {3, "SaveLog", 2, ServeFunction<SaveLog>},
-    {4, "SetSaveOnExit", 2, ServeFunction<SetSaveOnExit>},
-    {5, "CancelSaveOnExit", 1, ServeFunction<CancelSaveOnExit>},
+    {0, "CreateLog", 1, ServeFunction<CreateLog>},         {1, "Output", 2, ServeFunction<Output>},
+    {2, "ClearLog", 1, ServeFunction<ClearLog>},           {3, "SaveLog", 2, ServeFunction<SaveLog>},
+    {4, "SetSaveOnExit", 2, ServeFunction<SetSaveOnExit>}, {5, "CancelSaveOnExit", 1, ServeFunction<CancelSaveOnExit>},
 };
 
 constexpr ScriptLibrary kLibrary{"OutputLog", kFunctions};
@@ -261,7 +258,6 @@ bool CreateDPLogViewer(const ComponentContext& context)
 
 } // namespace
 
-const ComponentDescriptor kDPLogViewerComponent{"DPLogViewer", CreateDPLogViewer, ReleaseSlotObject<g_slot>,
-                                                &kLibrary};
+const ComponentDescriptor kDPLogViewerComponent{"DPLogViewer", CreateDPLogViewer, ReleaseSlotObject<g_slot>, &kLibrary};
 
 dplogviewer::COutputLog* GetDPLogViewer() { return g_slot.Get(); }

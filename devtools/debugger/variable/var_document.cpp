@@ -102,8 +102,8 @@ bool ParseGroupFile(const std::vector<unsigned char>& file, std::vector<GroupRec
     bytes::CByteReader reader(file.data(), file.size());
     std::uint32_t version = 0;
     std::int32_t count = 0;
-    if (file.size() < 12 || std::memcmp(file.data(), "JDG3", 4) != 0 || !reader.Skip(4) ||
-        !reader.ReadU32(version) || version != 1 || !reader.ReadInt(count))
+    if (file.size() < 12 || std::memcmp(file.data(), "JDG3", 4) != 0 || !reader.Skip(4) || !reader.ReadU32(version) ||
+        version != 1 || !reader.ReadInt(count))
         return false;
     // A record takes at least two NULs and its 16 trailing bytes.
     if (count < 0 || static_cast<std::size_t>(count) > reader.GetRemaining() / 18)

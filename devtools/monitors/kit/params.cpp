@@ -40,7 +40,10 @@ void CParamScrollBar::OnScroll(std::uint32_t request)
 }
 
 CDialogSelectViewItem::CDialogSelectViewItem(ui::DialogTemplate dialogTemplate, std::vector<int> controlIds)
-    : item(controlIds.size()), template_(std::move(dialogTemplate)), ids_(std::move(controlIds)), boxes_(ids_.size())
+    : item(controlIds.size()),
+      template_(std::move(dialogTemplate)),
+      ids_(std::move(controlIds)),
+      boxes_(ids_.size())
 {}
 
 ui::DialogTemplate CDialogSelectViewItem::MakeTemplate(int resourceId,

@@ -77,13 +77,15 @@ std::intptr_t CSplitWindowBorder::OnMouseMove(PaneHandle, std::uintptr_t, std::i
     const auto offsetX = std::int16_t(win::PointX(lparam)), offsetY = std::int16_t(win::PointY(lparam));
     bool inside = !(hot_ && buttonDown_) && thickness_ != 0;
     if (inside && kind_ == Kind::Column)
-        inside = std::int16_t(width - thickness_ - kGrabMargin) <= offsetX && offsetX <= std::int16_t(width + kGrabMargin);
+        inside =
+            std::int16_t(width - thickness_ - kGrabMargin) <= offsetX && offsetX <= std::int16_t(width + kGrabMargin);
     if (inside && kind_ == Kind::Row)
-        inside = std::int16_t(height - thickness_ - kGrabMargin) <= offsetY && offsetY <= std::int16_t(height + kGrabMargin);
+        inside =
+            std::int16_t(height - thickness_ - kGrabMargin) <= offsetY && offsetY <= std::int16_t(height + kGrabMargin);
     if (!hot_ && inside) {
-        ui::SetCursorShape(kind_ == Kind::Column ? ui::CursorShape::SizeWE
-                           : kind_ == Kind::Row  ? ui::CursorShape::SizeNS
-                                                 : ui::CursorShape::SizeNWSE);
+        ui::SetCursorShape(kind_ == Kind::Column    ? ui::CursorShape::SizeWE
+                               : kind_ == Kind::Row ? ui::CursorShape::SizeNS
+                                                    : ui::CursorShape::SizeNWSE);
         if (buttonDown_) {
             if (dragging_)
                 *dragging_ = true;
@@ -163,7 +165,8 @@ bool CSplitWindow::Create(const std::string& name, PaneHandle parent, int column
     crosses_.resize(columnBars_.size());
     for (int i = 0; i < GetColumnBarCount(); ++i)
         for (int j = 0; j < GetRowBarCount(); ++j) {
-            crosses_[std::size_t(i)].push_back(std::make_unique<CSplitWindowBorderCrossTuning>(Name("_c_%d_%d", name, i, j)));
+            crosses_[std::size_t(i)].push_back(
+                std::make_unique<CSplitWindowBorderCrossTuning>(Name("_c_%d_%d", name, i, j)));
             make(*crosses_[std::size_t(i)].back(), thickness, thickness, thickness * i, thickness * j);
         }
     return ok;
@@ -214,8 +217,7 @@ void SizeKeepingPlace(PaneHandle pane, int w, int h)
 
 bool CSplitWindow::SetPane(PaneHandle pane, int column, int row)
 {
-    if (column < 0 || row < 0 || column > GetColumnBarCount() || row > GetRowBarCount() ||
-        column >= int(panes_.size()))
+    if (column < 0 || row < 0 || column > GetColumnBarCount() || row > GetRowBarCount() || column >= int(panes_.size()))
         return false;
     panes_[std::size_t(column)][std::size_t(row)] = pane;
     if (column > 0) {
@@ -333,9 +335,9 @@ void CSplitWindow::ColumnLimits(int i)
 {
     const int next = i + 1 < GetColumnBarCount() ? columnBars_[std::size_t(i + 1)]->GetLeft() : GetPanesRight();
     maxX_ = next - thickness_ - minimumPaneWidth;
-    minX_ = i == 0 ? minimumPaneWidth
-                   : columnBars_[std::size_t(i - 1)]->GetLeft() + columnBars_[std::size_t(i - 1)]->GetWidth() +
-            minimumPaneWidth;
+    minX_ = i == 0
+        ? minimumPaneWidth
+        : columnBars_[std::size_t(i - 1)]->GetLeft() + columnBars_[std::size_t(i - 1)]->GetWidth() + minimumPaneWidth;
     accX_ = columnBars_[std::size_t(i)]->GetLeft();
 }
 
@@ -343,9 +345,9 @@ void CSplitWindow::RowLimits(int j)
 {
     const int next = j + 1 < GetRowBarCount() ? rowBars_[std::size_t(j + 1)]->GetTop() : GetPanesBottom();
     maxY_ = next - thickness_ - minimumPaneHeight;
-    minY_ = j == 0 ? minimumPaneHeight
-                   : rowBars_[std::size_t(j - 1)]->GetTop() + rowBars_[std::size_t(j - 1)]->GetHeight() +
-            minimumPaneHeight;
+    minY_ = j == 0
+        ? minimumPaneHeight
+        : rowBars_[std::size_t(j - 1)]->GetTop() + rowBars_[std::size_t(j - 1)]->GetHeight() + minimumPaneHeight;
     accY_ = rowBars_[std::size_t(j)]->GetTop();
 }
 
@@ -394,8 +396,8 @@ bool CSplitWindow::DragColumnBorder(int x)
         return true;
     const int i = activeColumn_;
     const int right = i + 1 < GetColumnBarCount() ? columnBars_[std::size_t(i + 1)]->GetLeft() : GetPanesRight();
-    SetColumnWidth(i, i == 0 ? x
-                             : x - (columnBars_[std::size_t(i - 1)]->GetLeft() + columnBars_[std::size_t(i - 1)]->GetWidth()));
+    SetColumnWidth(
+        i, i == 0 ? x : x - (columnBars_[std::size_t(i - 1)]->GetLeft() + columnBars_[std::size_t(i - 1)]->GetWidth()));
     SetColumnWidth(i + 1, right - thickness_ - x);
     if (columnBars_[std::size_t(i)]->BackBufferFailed())
         return false;
@@ -409,7 +411,8 @@ bool CSplitWindow::DragRowBorder(int y)
         return true;
     const int j = activeRow_;
     const int bottom = j + 1 < GetRowBarCount() ? rowBars_[std::size_t(j + 1)]->GetTop() : GetPanesBottom();
-    SetRowHeight(j, j == 0 ? y : y - (rowBars_[std::size_t(j - 1)]->GetTop() + rowBars_[std::size_t(j - 1)]->GetHeight()));
+    SetRowHeight(j,
+                 j == 0 ? y : y - (rowBars_[std::size_t(j - 1)]->GetTop() + rowBars_[std::size_t(j - 1)]->GetHeight()));
     SetRowHeight(j + 1, bottom - thickness_ - y);
     if (rowBars_[std::size_t(j)]->BackBufferFailed())
         return false;

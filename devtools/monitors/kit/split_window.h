@@ -46,15 +46,20 @@ private:
 
 class CSplitWindowBorderWidthTuning : public CSplitWindowBorder {
 public:
-    explicit CSplitWindowBorderWidthTuning(std::string className) : CSplitWindowBorder(std::move(className), Kind::Column) {}
+    explicit CSplitWindowBorderWidthTuning(std::string className)
+        : CSplitWindowBorder(std::move(className), Kind::Column)
+    {}
 };
 class CSplitWindowBorderHeightTuning : public CSplitWindowBorder {
 public:
-    explicit CSplitWindowBorderHeightTuning(std::string className) : CSplitWindowBorder(std::move(className), Kind::Row) {}
+    explicit CSplitWindowBorderHeightTuning(std::string className) : CSplitWindowBorder(std::move(className), Kind::Row)
+    {}
 };
 class CSplitWindowBorderCrossTuning : public CSplitWindowBorder {
 public:
-    explicit CSplitWindowBorderCrossTuning(std::string className) : CSplitWindowBorder(std::move(className), Kind::Cross) {}
+    explicit CSplitWindowBorderCrossTuning(std::string className)
+        : CSplitWindowBorder(std::move(className), Kind::Cross)
+    {}
 };
 
 // A grid of panes (the owner's windows) with bars between the columns and

@@ -56,10 +56,7 @@ STextStyle ToTextStyle(const partsengine::CCharSpriteProperty& from, int charSpa
     return to;
 }
 
-CGUIComponent* CPartsEngineWrapper::Find(int number)
-{
-    return Lookup(number);
-}
+CGUIComponent* CPartsEngineWrapper::Find(int number) { return Lookup(number); }
 
 bool CPartsEngineWrapper::Exists(int number) { return Lookup(number) != nullptr; }
 

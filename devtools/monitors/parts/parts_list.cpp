@@ -339,7 +339,7 @@ std::string CPartsListModel::FormatRow(const SPartsListRow& r) const
         line += ' ';
         AppendInt(line, 10, r.z);
     }
-    auto colour = [&line](const int (&c)[3]) {
+    auto colour = [&line](const int(&c)[3]) {
         line += "   [";
         for (int i = 0; i < 3; ++i) {
             AppendInt(line, 3, c[i]);
