@@ -413,7 +413,8 @@ void CDebuggerFrame::SetFontSize(int size)
     const int radio = size == 20 ? kFontLarge : size == 12 ? kFontSmall : kFontMedium;
     if (menu_)
         for (int id : {kFontLarge, kFontMedium, kFontSmall})
-            ui::SetItemFlags(menu_, std::uint32_t(id), ui::kMenuRadio | (id == radio ? ui::kMenuChecked : 0));
+            ui::SetItemFlags(menu_, std::uint32_t(id),
+                             ui::kMenuRadio | (id == radio ? std::uint32_t(ui::kMenuChecked) : 0u));
 }
 
 void CDebuggerFrame::SetCaption(const std::string& text)

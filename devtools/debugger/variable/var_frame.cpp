@@ -351,7 +351,7 @@ void CVarFrame::CheckFontRadio(std::uint32_t command)
     if (!menu_)
         return;
     for (std::uint32_t id : {kCmdFontLarge, kCmdFontMedium, kCmdFontSmall})
-        ui::SetItemFlags(menu_, id, ui::kMenuRadio | (id == command ? ui::kMenuChecked : 0));
+        ui::SetItemFlags(menu_, id, ui::kMenuRadio | (id == command ? std::uint32_t(ui::kMenuChecked) : 0u));
 }
 
 void CVarFrame::SetFontSize(int size)

@@ -296,8 +296,9 @@ TEST(BillboardTest, UpdateSpansTheQuadAroundThePositionOnTheAxes)
     for (int k = 0; k < 4; ++k) {
         std::vector<float> v = r.engine.buffer.Vertex(k);
         for (int i = 0; i < 11; ++i)
-            if (i != 6)
+            if (i != 6) {
                 EXPECT_FLOAT_EQ(v[i], expected[k][i]) << "vertex " << k << " float " << i;
+            }
         EXPECT_EQ(r.engine.buffer.Colour(k), 0xFFFFFFFFu);
     }
 

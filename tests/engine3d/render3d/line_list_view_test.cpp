@@ -145,8 +145,9 @@ TEST_F(ObjectLines, SphereLinesAreThreeClosedCirclesOfTwentySegments)
             const CLine& line = first[k];
             EXPECT_EQ(line.start.colour, 0xFF123456u);
             EXPECT_NEAR(std::hypot(line.end.x - 1, line.end.y - 2, line.end.z - 3), 2.0f, 1e-5f);
-            if (k > 0)
+            if (k > 0) {
                 EXPECT_TRUE(Near(line.start, first[k - 1].end)) << circle << ", " << k;
+            }
         }
         EXPECT_TRUE(Near(first[19].end, first[0].start)) << circle;
     }

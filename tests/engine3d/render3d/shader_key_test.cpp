@@ -68,8 +68,9 @@ TEST(ShaderNumberTest, PostEffectKeysAndNames)
     };
     for (const Case& c : cases) {
         EXPECT_EQ(numbers.GetKey(c.name, c.model), c.key) << c.name << " " << c.model;
-        if (c.key != 0)
+        if (c.key != 0) {
             EXPECT_EQ(numbers.GetName(c.key), c.name);
+        }
     }
     // Each of the fifteen numbers names exactly one file, under both models.
     std::unordered_set<std::string> names;
@@ -315,9 +316,10 @@ TEST(ShaderParamTest, EveryFormableKeyOnce)
         ASSERT_EQ(key >> 24, 0u) << key;
         const CShaderParam param = CShaderParam::FromKey(key);
         ASSERT_EQ(param.VertexKey(), key) << "round trip";
-        if (!param.nTexture)
+        if (!param.nTexture) {
             ASSERT_TRUE(!param.nLightMap && param.TextureLapping == 0 && !param.nEnvMapping && param.nBumpMode == 0)
                 << key;
+        }
         if (param.nShaderModel == 20)
             ASSERT_TRUE(param.nBumpMode == 0 && !param.nSpecularMode && !param.nSoftFogEdge) << key;
         else

@@ -271,8 +271,9 @@ TEST(DebugImage, MapsALineToTheCodeAboveIt)
         SCOPED_TRACE(testing::Message() << c.file << ":" << c.line);
         std::uint32_t offset = 12345;
         EXPECT_EQ(image.LineToCodeOffset(c.line, c.file, offset), c.found);
-        if (c.found)
+        if (c.found) {
             EXPECT_EQ(offset, c.offset);
+        }
     }
 }
 

@@ -109,8 +109,9 @@ protected:
                        cmd::kDeleteAllBreakpoints}) {
             const bool enabled = id == cmd::kPause ? !paused : paused;
             EXPECT_EQ(Greyed(id), !enabled) << id;
-            if (id != cmd::kNextLineSkipSystem) // the one without a button
+            if (id != cmd::kNextLineSkipSystem) { // the one without a button
                 EXPECT_EQ(Frame().ToolBar().IsButtonEnabled(std::uint32_t(id)), enabled) << id;
+            }
         }
         EXPECT_FALSE(Greyed(cmd::kInsertAndRun));
     }

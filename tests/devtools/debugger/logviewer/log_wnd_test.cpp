@@ -261,8 +261,9 @@ TEST(LogPageTest, DrawingPaintsSelectedCellsPinkAndEverythingElseWhite)
     for (int y = 0; y < 40; ++y)
         for (int x = 0; x < 100; ++x) {
             const bool cell = y < 14 && x >= 4 && x < 4 + 5 * 7;
-            if (!cell)
+            if (!cell) {
                 EXPECT_EQ(RGB(buffer, x, y), 0xFFFFFFu) << x << "," << y;
+            }
         }
     EXPECT_GT(page.GetGlyphCache().GetCount(), 0u);
 }

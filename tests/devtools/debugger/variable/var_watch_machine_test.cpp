@@ -61,8 +61,9 @@ TEST_F(VarWatchMachine, RowsShowTheLiveHeap)
     ASSERT_EQ(doc.GetVisibleGlobalCount(), 9);
     const char* values[] = {"5", "0.00000", "\"hello\"", nullptr, nullptr, "NULL", "false"};
     for (int row = 0; row < 7; ++row)
-        if (values[row])
+        if (values[row]) {
             EXPECT_EQ(Value(row), values[row]) << row;
+        }
     EXPECT_EQ(doc.GetGlobalRow(3)->typeName, "Pos");
     EXPECT_EQ(doc.GetGlobalRow(4)->typeName, "array@int");
     EXPECT_EQ(doc.GetGlobalRow(7)->typeName, "array@int@2");

@@ -63,7 +63,7 @@ std::vector<int> Box(kit::PaneHandle pane)
 void Mouse(const Owner& owner, std::uint32_t message, int x, int y)
 {
     win::SetCursorPos(owner.Handle(), x, y);
-    win::SendMessage(owner.Handle(), message, message == win::WM_LBUTTONUP ? 0 : win::MK_LBUTTON,
+    win::SendMessage(owner.Handle(), message, message == win::WM_LBUTTONUP ? 0u : std::uintptr_t(win::MK_LBUTTON),
                      win::MakeLong(std::uint32_t(x), std::uint32_t(y)));
 }
 

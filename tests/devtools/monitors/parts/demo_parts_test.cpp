@@ -102,7 +102,7 @@ TEST(DemoPartsInspector, StartsDetailPictureSpritesAndCountsThenTheGameGoesOn)
     kelp0::CMainWindow& gameWindow = mainSystem.GetWindow();
     const auto inspector = [&]() -> dpparts::CMainWindow& { return *plugin->GetMainWindow(); };
     const auto send = [](const inspectorkit::CWindow& pane, std::uint32_t message, int x, int y) {
-        ui::SendPaneMessage(pane.GetHandle(), message, message == pw::WM_LBUTTONDOWN ? pw::MK_LBUTTON : 0,
+        ui::SendPaneMessage(pane.GetHandle(), message, message == pw::WM_LBUTTONDOWN ? std::uintptr_t(pw::MK_LBUTTON) : 0u,
                             pw::MakeLong(std::uint32_t(x), std::uint32_t(y)));
     };
     // Presses through the window, which pairs quick presses into double clicks.
@@ -144,8 +144,9 @@ TEST(DemoPartsInspector, StartsDetailPictureSpritesAndCountsThenTheGameGoesOn)
                 startRow = int(i);
         EXPECT_GE(startRow, 0);
         EXPECT_LT(startRow, 20) << "on the first page";
-        if (startRow >= 0)
+        if (startRow >= 0) {
             EXPECT_EQ(rows[std::size_t(startRow)].type, dpparts::kTypeButton);
+        }
         const auto& list = *inspector().GetListWindow();
         const int y = dpparts::CPartsListModel::kHeaderHeight + 12 * startRow + 4;
         send(list, pw::WM_MOUSEMOVE, 40, y);

@@ -61,7 +61,7 @@ protected:
     }
     void Mouse(const inspectorkit::CWindow& pane, std::uint32_t message, int x, int y)
     {
-        ui::SendPaneMessage(pane.GetHandle(), message, message == win::WM_LBUTTONDOWN ? win::MK_LBUTTON : 0,
+        ui::SendPaneMessage(pane.GetHandle(), message, message == win::WM_LBUTTONDOWN ? std::uintptr_t(win::MK_LBUTTON) : 0u,
                             win::MakeLong(std::uint32_t(x), std::uint32_t(y)));
     }
     // A press held over one tick, then released: what the user's click does.

@@ -76,22 +76,25 @@ protected:
 
     kiwi::CKiwiSoundEngine* Engine()
     {
-        if (!GetKiwiSoundEngine())
+        if (!GetKiwiSoundEngine()) {
             EXPECT_TRUE(CreateKiwiSoundEngine(&system_.supplier));
+        }
         return GetKiwiSoundEngine();
     }
     void LoadEffect(int channel, int sound, bool play)
     {
         ASSERT_TRUE(Engine()->LoadEffect(channel, sound));
-        if (play)
+        if (play) {
             ASSERT_TRUE(Engine()->PlayEffectChannel(channel));
+        }
     }
     void LoadMusicFromMemory(int channel, bool play)
     {
         const std::string wav = ToneWav(800);
         ASSERT_TRUE(Engine()->GetMusic()->LoadFromMemory(channel, wav.data(), int(wav.size())));
-        if (play)
+        if (play) {
             ASSERT_TRUE(Engine()->MusicPlay(channel));
+        }
     }
 
     soundtest::SoundSystem system_;

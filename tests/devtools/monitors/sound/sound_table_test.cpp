@@ -164,8 +164,9 @@ TEST_F(SoundInspectorTest, EngineIsReadOnEverySecondRefresh)
         read.push_back(table.Refresh());
         if (i == 0)
             LoadEffect(3, 2, false);
-        if (i == 1)
+        if (i == 1) {
             EXPECT_EQ(Channels(table), (std::vector<int>{1})) << "read again on the second refresh";
+        }
     }
     EXPECT_EQ(read, (std::vector<bool>{true, false, true, false, true}));
     EXPECT_EQ(Channels(table), (std::vector<int>{1, 3}));

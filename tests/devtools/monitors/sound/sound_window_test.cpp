@@ -50,7 +50,7 @@ protected:
     // The user's mouse over the list pane, in the pane's client coordinates.
     void ListMouse(std::uint32_t message, int x, int y)
     {
-        ui::SendPaneMessage(List().GetHandle(), message, message == win::WM_LBUTTONDOWN ? win::MK_LBUTTON : 0,
+        ui::SendPaneMessage(List().GetHandle(), message, message == win::WM_LBUTTONDOWN ? std::uintptr_t(win::MK_LBUTTON) : 0u,
                             win::MakeLong(std::uint32_t(x), std::uint32_t(y)));
     }
     void Click(int x, int y)
@@ -268,7 +268,7 @@ TEST_F(SoundWindowTest, TheTimerDragsTheBarBetweenTheLists)
     ASSERT_EQ(List().GetHeight(), 242); // the bar lies from 242 to 250
     const auto mouse = [&](std::uint32_t message, int y) {
         win::SetCursorPos(Window(), 100, y);
-        win::SendMessage(Window(), message, message == win::WM_LBUTTONUP ? 0 : win::MK_LBUTTON,
+        win::SendMessage(Window(), message, message == win::WM_LBUTTONUP ? 0u : std::uintptr_t(win::MK_LBUTTON),
                          win::MakeLong(100, std::uint32_t(y)));
     };
     // The drag step counts the cursor's movement from one tick to the next.
