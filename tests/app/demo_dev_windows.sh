@@ -29,14 +29,15 @@ work=$3
 wm_close=$4
 
 source "$(dirname "$0")/demo_play.sh"
+source "$(dirname "$0")/demo_title.sh"
 game_title='^TobinRun Demo \[ [0-9.]+ \]$'
 
 # text_lines ID X Y W H: how many lines of dark text the rectangle of the
 # window shows on the screen (rows with ink, counted in runs), 0 while the
-# window is not there. ink (default dark) names what is text: "dark" below
+# window is not there. text_ink (default dark) names what is text: "dark" below
 # half grey, "black" below a quarter (text on a mid-grey strip), "light"
 # above half grey (light text on a dark box).
-ink=dark
+text_ink=dark
 text_lines() {
     local x y
     if ! read -r x y < <(origin "$1") || [ -z "$y" ] ||
@@ -45,27 +46,14 @@ text_lines() {
         return
     fi
     local look=(-threshold 50% -negate)
-    [ "$ink" = black ] && look=(-threshold 25% -negate)
-    [ "$ink" = light ] && look=(-threshold 50%)
+    [ "$text_ink" = black ] && look=(-threshold 25% -negate)
+    [ "$text_ink" = light ] && look=(-threshold 50%)
     convert "$work/text.png" -colorspace gray "${look[@]}" -scale "1x$5!" -depth 8 txt:- |
         awk 'NR > 1 { ink = ($2 != "(0)" && $2 !~ /^\(0,/) } ink && !was { n++ } { was = ink } END { print n + 0 }'
 }
 # at_least N ID X Y W H: the rectangle shows N lines of text or more.
 at_least() { local n=$1; shift; (($(text_lines "$@") >= n)); }
 
-# The game's 1024 x 768 view lies at the bottom of its window, below the menu strip.
-ox=0
-oy=0
-locate_view() {
-    local info height
-    info=$(xwininfo -id "$win") || return 1
-    ox=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")
-    oy=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")
-    height=$(sed -n 's/.*Height: *//p' <<<"$info")
-    oy=$((oy + height - 768))
-}
-# is X Y R G B: the same for the pixel of the game's view.
-is() { screen_is $((ox + $1)) $((oy + $2)) "$3" "$4" "$5"; }
 # click_button Y: a click on the menu button whose left part is at (380, Y)
 # of the game's view, the window focused first: pressed once the button shows
 # its cursor look and released once it shows its pressed look, so that the
@@ -73,9 +61,9 @@ is() { screen_is $((ox + $1)) $((oy + $2)) "$3" "$4" "$5"; }
 click_button() {
     xdotool windowfocus --sync "$win"
     xdotool mousemove $((ox + 380)) $((oy + $1))
-    until_seen "the cursor look of the button at $1" 30 is 380 "$1" 53 97 176
+    until_seen "the cursor look of the button at $1" 30 cursor "$1"
     xdotool mousedown 1
-    until_seen "the pressed look of the button at $1" 30 is 380 "$1" 27 34 86
+    until_seen "the pressed look of the button at $1" 30 pressed "$1"
     xdotool mouseup 1
 }
 # plugin ROW: the plug-in menu's entry in that row (0 the debugger) chosen
@@ -216,9 +204,9 @@ hold 480 36 "the view's zoom-in button pressed" 30 parts_is 470 30 160 160 160
 xdotool click 4
 xdotool mousemove $((px + 470)) $((py + 120))
 until_seen "the button's picture zoomed" 30 eval 'bluish 470 170'
-ink=black
+text_ink=black
 until_seen "the read-out's two lines" 30 at_least 2 "$parts" 402 50 380 34
-ink=dark
+text_ink=dark
 # The sprite page marks the chosen button's sprites (3 to 5) in red.
 press 65 33
 until_seen "the button's sprites in red on the sprite page" 30 eval 'parts_is 200 400 255 100 100'
@@ -228,9 +216,9 @@ press 245 12
 until_seen "the inspector's menu パーツ(P) open" 30 menu_open "$px" "$py" 208 400 30
 press 270 73
 counts=$(wait_window "パーツ数の詳細") || fail "no count box after its menu entry"
-ink=light
+text_ink=light
 until_seen "the count table's lines" 30 at_least 20 "$counts" 0 0 479 440
-ink=dark
+text_ink=dark
 "$wm_close" "$counts" || fail "the count box's close message was not sent"
 until_seen "the count box gone after its close box" 30 eval '[ -z "$(window_named "パーツ数の詳細")" ]'
 "$wm_close" "$parts" || fail "the parts inspector's close message was not sent"
@@ -258,7 +246,7 @@ before=$(pages)
 xdotool mousemove $((ox + 380)) $((oy + 410))
 sleep 0.3
 xdotool mousedown 1
-until_seen "Log pressed by a click while the watch had the keyboard" 30 is 380 410 27 34 86
+until_seen "Log pressed by a click while the watch had the keyboard" 30 pressed 410
 xdotool mouseup 1
 until_seen "the game answering a click while the watch had the keyboard" 30 eval '(($(pages) > before))'
 "$wm_close" "$watch" || fail "the variable watch's close message was not sent"
@@ -271,12 +259,7 @@ until_seen "the log viewer gone after its close box" 30 eval '[ -z "$(window_nam
 "$wm_close" "$crayfish" || fail "the script log's close message was not sent"
 until_seen "the script log gone after its close box" 30 eval '[ -z "$(window_named "TobinRun Demo script log")" ]'
 view() { import -window root -crop "1024x768+$ox+$oy" +repage "$1"; }
-moved() {
-    view "$work/view.png"
-    local differ
-    differ=$(compare -metric AE -fuzz 3% "$work/view0.png" "$work/view.png" null: 2>&1) || true
-    ((${differ%%.*} > 40))
-}
+moved() { view "$work/view.png" && (($(differs "$work/view0.png" "$work/view.png") > 40)); }
 view "$work/view0.png"
 until_seen "the game's picture moving after the windows closed" 30 moved
 kill -0 "$pid" 2>/dev/null || fail "the game ended with its developer windows"
@@ -284,20 +267,7 @@ kill -0 "$pid" 2>/dev/null || fail "the game ended with its developer windows"
 # Quit asks first; Yes ends the game with 0.
 click_button 474
 until_seen "the confirm dialog after Quit" 30 said "demo: the confirm dialog asks: Quit the demo?"
-# Its frame's corners and its Yes and No; Yes takes its lighter look under the pointer.
-until_seen "the confirm dialog drawn" 30 eval \
-    'is 312 300 230 210 120 && is 711 467 230 210 120 && is 430 410 66 156 86 && is 610 410 176 76 76'
-xdotool mousemove $((ox + 422)) $((oy + 422))
-until_seen "Yes under the cursor" 30 eval '! is 430 410 66 156 86'
-xdotool click 1
-for _ in $(seq 600); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$pid" 2>/dev/null && fail "the game still runs 60 s after Quit"
-code=0
-wait "$pid" || code=$?
-pid=
-((code == 0)) || fail "Quit ended the game with $code"
+until_seen "the confirm dialog drawn" 30 dialog_shown
+answer_yes
 said "demo: the demo ends" || fail "the game's output does not tell of its end"
 echo "the development copy's windows opened, showed their contents and closed with the game running on"

@@ -495,16 +495,8 @@ until_seen "the dialog closed by No, the check boxes and the gem as they were" 3
 
 # Quit: its looks, then the same dialog again, and its Yes saves and ends the
 # game with 0.
-move 380 474
-until_seen "Quit's cursor look" 30 eval 'cursor 474 && normal 410'
-xdotool mousedown 1
-until_seen "Quit's pressed look" 30 pressed 474
-xdotool mouseup 1
-until_seen "the confirm dialog after Quit" 30 dialog_shown
-move 422 422
-until_seen "Yes under the cursor" 30 eval '! is 430 410 66 156 86'
-xdotool click 1
-ended_with_zero
+press_quit
+answer_yes
 
 # The next run loads the save: the gem is in its slot from the start.
 start_game SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$audio"

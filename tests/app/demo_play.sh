@@ -63,6 +63,18 @@ seen_within() {
 # until_seen WHAT SECONDS CHECK...: the same, failing the run with WHAT.
 until_seen() { seen_within "$@" || fail "$1"; }
 
+# ended_with CODE AFTER: the game ends within 60 s of AFTER, with that exit code.
+ended_with() {
+    local code=0 end=$((SECONDS + 60))
+    while kill -0 "$pid" 2>/dev/null; do
+        ((SECONDS < end)) || fail "the game still runs 60 s after $2"
+        sleep 0.1
+    done
+    wait "$pid" || code=$?
+    pid=
+    ((code == $1)) || fail "$2 ended the game with $code, not $1"
+}
+
 # window_named TITLE: the id of a top-level window with exactly that title,
 # other than the game's once that is known (xwininfo reads the UTF-8 titles
 # that xdotool's name search misses).

@@ -73,16 +73,8 @@ tick() {
 # save is written anew.
 save_sum=
 quit() {
-    move 380 474
-    until_seen "Quit's cursor look" 30 cursor 474
-    xdotool mousedown 1
-    until_seen "Quit's pressed look" 30 pressed 474
-    xdotool mouseup 1
-    until_seen "the confirm dialog after Quit" 30 dialog_shown
-    move 422 422
-    until_seen "Yes under the cursor" 30 eval '! is 430 410 66 156 86'
-    xdotool click 1
-    ended_with_zero
+    press_quit
+    answer_yes
     local save sum
     save=$(find "$work/home" -name Title.qsd | head -n 1)
     [ -n "$save" ] || fail "no Title.qsd after Quit"

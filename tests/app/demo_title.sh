@@ -23,12 +23,8 @@ locate_view() {
 # Points are in the game's view.
 move() { xdotool mousemove $((ox + $1)) $((oy + $2)); }
 
-# is X Y R G B: the pixel is that colour, give or take 12 in each channel.
-is() {
-    local r g b
-    read -r r g b < <(od -An -tu1 -v -j $((((oy + $2) * root_w + ox + $1) * 3)) -N 3 "$shot") || return 1
-    ((r - $3 <= 12 && $3 - r <= 12 && g - $4 <= 12 && $4 - g <= 12 && b - $5 <= 12 && $5 - b <= 12))
-}
+# is X Y R G B: the view's pixel is that colour, give or take 12 in each channel.
+is() { screen_is $((ox + $1)) $((oy + $2)) "$3" "$4" "$5"; }
 
 # ink X Y W H R G B: how many pixels of the rectangle of the last screenshot
 # have that colour, give or take 6%.
@@ -116,15 +112,23 @@ drag_gem_into_slot() {
     until_seen "the gem resting in its slot" 30 gem_at 854 614
 }
 
-# ended_with_zero: the game ends within 60 s, with 0.
-ended_with_zero() {
-    local code=0 _
-    for _ in $(seq 600); do
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -0 "$pid" 2>/dev/null && fail "the game still runs 60 s after Quit"
-    wait "$pid" || code=$?
-    pid=
-    ((code == 0)) || fail "Quit ended the game with $code"
+# press_quit: Quit pressed once it shows its cursor look (Settings above it
+# its plain one) and released once it shows its pressed look, so that the
+# press and the release fall into frames of their own however slow they come;
+# then the confirm dialog shows.
+press_quit() {
+    move 380 474
+    until_seen "Quit's cursor look" 30 eval 'cursor 474 && normal 410'
+    xdotool mousedown 1
+    until_seen "Quit's pressed look" 30 pressed 474
+    xdotool mouseup 1
+    until_seen "the confirm dialog after Quit" 30 dialog_shown
+}
+# answer_yes: the confirm dialog's Yes clicked once it shows its lighter look
+# under the cursor; the game ends with 0.
+answer_yes() {
+    move 422 422
+    until_seen "Yes under the cursor" 30 eval '! is 430 410 66 156 86'
+    xdotool click 1
+    ended_with 0 "Quit"
 }

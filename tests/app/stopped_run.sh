@@ -63,13 +63,5 @@ xdotool key Escape
 "$wm_close" "$win"
 box=$(wait_window "Stopped Run") || fail "no question whether to quit"
 xdotool key --window "$box" Return
-end=$((SECONDS + 60))
-while kill -0 "$pid" 2>/dev/null; do
-    ((SECONDS < end)) || fail "the game did not end after its window closed"
-    sleep 0.2
-done
-code=0
-wait "$pid" || code=$?
-pid=
-((code == 1)) || fail "exit code $code after a run stopped by a script error, not 1"
+ended_with 1 "closing the window of a run stopped by a script error"
 echo "stopped run: exit code 1 after the window closed"

@@ -1,5 +1,7 @@
 #include "tests/support/parts_harness.h"
 
+#include <gtest/gtest.h>
+
 #include "base/interfaces/window_input.h"
 #include "base/mainsystem/main_system_registry.h"
 #include "data/qvk_factory.h"
@@ -8,6 +10,7 @@
 #include "platform/ui/clipboard.h"
 #include "render/graph.h"
 #include "render/imaging_supplier.h"
+#include "render/sact_engine.h"
 #include "render/surface_factory.h"
 #include "services/libraries/clipboard.h"
 
@@ -172,6 +175,19 @@ chipmunk::CSprite* EngineHarness::SlotSprite(partsengine::CGUIComponent* part, i
     partsengine::CGUIPartsView* view = part ? part->GetPartsView() : nullptr;
     partsengine::CSprite* sprite = view ? view->Parts().GetSprite(slot) : nullptr;
     return sprite ? Sprite(sprite->GetSpriteNumber()) : nullptr;
+}
+
+EngineHarness::Snapshot EngineHarness::Take()
+{
+    Snapshot s;
+    EXPECT_TRUE(engine_->SaveAll(partsengine::SaveMode::All, s.image));
+    engine_->CollectAllComponentNumbers(s.numbers);
+    int count = 0;
+    const std::int32_t* list = nullptr;
+    EXPECT_TRUE(ChipmunkGetSpriteList(&count, &list));
+    if (list)
+        s.sprites.assign(list, list + count);
+    return s;
 }
 
 } // namespace partstest

@@ -2,6 +2,7 @@
 // Shared set-up of the parts engine tests: a main system with a game view and
 // a script machine whose error box keeps what it is shown, the components the
 // engine takes at initialisation, and an input engine fed frame by frame.
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <set>
@@ -119,6 +120,13 @@ public:
     chipmunk::CSprite* Sprite(int number) { return sprites.Sprite(number); }
     // The engine sprite of a plain part's slot, or null.
     chipmunk::CSprite* SlotSprite(partsengine::CGUIComponent* part, int slot);
+    // What the engines hold, for checks that something changed none of it:
+    // the save image of every part, the part numbers and the sprite list.
+    struct Snapshot {
+        std::vector<std::int32_t> image, numbers, sprites;
+        bool operator==(const Snapshot&) const = default;
+    };
+    Snapshot Take();
 
     PartsMainSystem main;
     testsupport::SpriteEngineFixture sprites{main};

@@ -74,6 +74,16 @@ ui::MenuHandle MakeMenu()
     return bar;
 }
 
+// Flips the item's check mark; true when it is checked now.
+bool ToggleCheck(ui::MenuHandle menu, std::uint32_t id)
+{
+    std::uint32_t flags = 0;
+    ui::GetItemFlags(menu, id, flags);
+    flags ^= ui::kMenuChecked;
+    ui::SetItemFlags(menu, id, flags);
+    return (flags & ui::kMenuChecked) != 0;
+}
+
 } // namespace
 
 CMainWindow::CMainWindow() : inspectorkit::CWindow(Sjis("ﾊﾟｰﾂﾃﾞﾊﾞｯｶﾞ")) {}
@@ -272,12 +282,9 @@ void CMainWindow::OnCommand(std::uint32_t id)
     switch (id) {
     case kCommandExit: Destroy(); break;
     case kCommandHideHiddenParts: {
-        std::uint32_t flags = 0;
-        ui::GetItemFlags(menu_, id, flags);
-        flags ^= ui::kMenuChecked;
-        ui::SetItemFlags(menu_, id, flags);
+        const bool checked = ToggleCheck(menu_, id);
         if (list_)
-            list_->model.hideHidden = (flags & ui::kMenuChecked) != 0;
+            list_->model.hideHidden = checked;
         break;
     }
     case kCommandPartsCount: {
@@ -307,12 +314,9 @@ void CMainWindow::OnCommand(std::uint32_t id)
         break;
     }
     case kCommandHideHiddenSprites: {
-        std::uint32_t flags = 0;
-        ui::GetItemFlags(menu_, id, flags);
-        flags ^= ui::kMenuChecked;
-        ui::SetItemFlags(menu_, id, flags);
+        const bool checked = ToggleCheck(menu_, id);
         if (spriteList_)
-            spriteList_->model.visibleOnly = (flags & ui::kMenuChecked) != 0;
+            spriteList_->model.visibleOnly = checked;
         break;
     }
     default: break;

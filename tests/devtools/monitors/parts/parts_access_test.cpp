@@ -67,23 +67,6 @@ struct Stage : ::testing::Test {
         h.Frame({});
     }
 
-    // What a read must leave alone: the save image, the part numbers and the sprite list.
-    struct Snapshot {
-        std::vector<std::int32_t> image, numbers, sprites;
-        bool operator==(const Snapshot&) const = default;
-    };
-    Snapshot Take()
-    {
-        Snapshot s;
-        EXPECT_TRUE(h.engine().SaveAll(partsengine::SaveMode::All, s.image));
-        h.engine().CollectAllComponentNumbers(s.numbers);
-        int count = 0;
-        const std::int32_t* list = nullptr;
-        EXPECT_TRUE(ChipmunkGetSpriteList(&count, &list));
-        s.sprites.assign(list, list + count);
-        return s;
-    }
-
     partstest::EngineHarness h;
 };
 
@@ -130,11 +113,11 @@ void ReadEverything(int number, int state)
 
 TEST_F(Stage, ReadingEveryPartAndStateChangesNothing)
 {
-    const Snapshot before = Take();
+    const auto before = h.Take();
     for (int number : {-1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 1000})
         for (int state = -1; state <= 4; ++state)
             ReadEverything(number, state);
-    EXPECT_EQ(Take(), before);
+    EXPECT_EQ(h.Take(), before);
     EXPECT_FALSE(h.stack().IsComponentExists(9));
     EXPECT_TRUE(W::Exists(8));
     EXPECT_EQ(W::GetPartsType(8, 1), kTypeCG);
@@ -350,7 +333,7 @@ TEST_F(Stage, FlatAndConstructionReads)
     ASSERT_TRUE(steps->AddCreateProcess(16, 8));
     ASSERT_TRUE(steps->AddFillProcess(0, 0, 4, 4, 1, 2, 3));
     h.Frame({});
-    const Snapshot before = Take();
+    const auto before = h.Take();
 
     // Stopped only with an animation whose playing flag is clear.
     EXPECT_FALSE(W::IsFlatStopped(20, 1));
@@ -370,7 +353,7 @@ TEST_F(Stage, FlatAndConstructionReads)
     EXPECT_EQ(W::GetConstructionProcess(1, 1, 0).Kind(), -1);
     EXPECT_EQ(W::GetConstructionProcessCount(1, 1), 0);
     EXPECT_EQ(W::GetCGParameter(1, 1), 0);
-    EXPECT_EQ(Take(), before);
+    EXPECT_EQ(h.Take(), before);
     EXPECT_EQ(W::GetPartsType(1, 1), kTypeCG);
 }
 

@@ -53,22 +53,6 @@ std::string Num(const char* label, int value) { return label + std::to_string(va
 struct Detail : ::testing::Test {
     CGUIPartsView* Plain(int number) { return h.stack().FindComponent(number)->MakePartsView(); }
 
-    struct Snapshot {
-        std::vector<std::int32_t> image, numbers, sprites;
-        bool operator==(const Snapshot&) const = default;
-    };
-    Snapshot Take()
-    {
-        Snapshot s;
-        EXPECT_TRUE(h.engine().SaveAll(partsengine::SaveMode::All, s.image));
-        h.engine().CollectAllComponentNumbers(s.numbers);
-        int count = 0;
-        const std::int32_t* list = nullptr;
-        if (ChipmunkGetSpriteList(&count, &list) && list)
-            s.sprites.assign(list, list + count);
-        return s;
-    }
-
     partstest::EngineHarness h;
 };
 
@@ -463,7 +447,7 @@ TEST_F(Detail, RefreshOfMissingPartsKeepsPicturesAndBuildingChangesNothing)
     Plain(3)->Parts().GetConstructionSprite(2)->AddCreateProcess(4, 4);
     Plain(4)->Parts().GetTextSprite(3)->AddText("x");
     h.Frame({});
-    const Snapshot before = Take();
+    const auto before = h.Take();
 
     CPartsDetailModel model;
     model.Refresh(1);
@@ -489,7 +473,7 @@ TEST_F(Detail, RefreshOfMissingPartsKeepsPicturesAndBuildingChangesNothing)
             model.Refresh(part);
             model.Refresh(part);
         }
-    EXPECT_EQ(Take(), before);
+    EXPECT_EQ(h.Take(), before);
     EXPECT_FALSE(h.stack().IsComponentExists(5));
 }
 

@@ -19,6 +19,7 @@
 #include "platform/ui/dev_window.h"
 #include "render/sact_engine.h"
 #include "services/system_service.h"
+#include "tests/devtools/monitors/kit/taken_class.h"
 #include "tests/support/fake_system_services.h"
 #include "tests/support/golden_picture.h"
 #include "tests/support/parts_harness.h"
@@ -84,13 +85,6 @@ protected:
             numbers.push_back(model.ShownRow(i).number);
         return numbers;
     }
-    std::vector<std::int32_t> Image()
-    {
-        std::vector<std::int32_t> image;
-        EXPECT_TRUE(h.engine().SaveAll(partsengine::SaveMode::All, image));
-        return image;
-    }
-
     testsupport::TempFolder home_;
     testsupport::ScopedEnv config_;
     partstest::EngineHarness h;
@@ -151,17 +145,9 @@ TEST_F(PartsWindowTest, OpensAtTheSavedPlaceAndEveryOpeningReplacesTheWindow)
 // Before, opening answered true whether a window was made or not.
 TEST_F(PartsWindowTest, OpeningAnswersFalseWhenNoWindowIsMade)
 {
-    struct Holder final : inspectorkit::CWindow {
-        explicit Holder(const std::string& name) : inspectorkit::CWindow(name) { addWindowClass(); }
-        std::intptr_t WindowProc(inspectorkit::PaneHandle w, std::uint32_t m, std::uintptr_t wp,
-                                 std::intptr_t lp) override
-        {
-            return DefWindowProc(w, m, wp, lp);
-        }
-    };
     for (const std::string& name : {std::string(Sjis("ﾊﾟｰﾂﾃﾞﾊﾞｯｶﾞ")), std::string("DPPartsListWindow")}) {
         SCOPED_TRACE(name);
-        Holder taken(name);
+        inspectortest::TakenClass taken(name);
         EXPECT_FALSE(plugin_.Open());
         EXPECT_EQ(ui::DevWindowCount(), 0);
     }
@@ -537,9 +523,7 @@ TEST_F(PartsWindowPicture, ViewInScreenMode)
 
 TEST_F(PartsWindowTest, UsingTheInspectorChangesNothing)
 {
-    const std::vector<std::int32_t> before = Image();
-    std::vector<std::int32_t> numbers;
-    h.engine().CollectAllComponentNumbers(numbers);
+    const auto before = h.Take();
     Open();
     Tick(31);
     const auto& list = *Main().GetListWindow();
@@ -561,10 +545,7 @@ TEST_F(PartsWindowTest, UsingTheInspectorChangesNothing)
         Tick();
     }
     plugin_.Close();
-    EXPECT_EQ(Image(), before);
-    std::vector<std::int32_t> after;
-    h.engine().CollectAllComponentNumbers(after);
-    EXPECT_EQ(after, numbers);
+    EXPECT_EQ(h.Take(), before);
 }
 
 } // namespace

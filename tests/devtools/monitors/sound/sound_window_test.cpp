@@ -8,6 +8,7 @@
 #include "devtools/monitors/sound/sound_settings.h"
 #include "platform/text/sjis.h"
 #include "platform/ui/dev_window.h"
+#include "tests/devtools/monitors/kit/taken_class.h"
 #include "tests/devtools/monitors/sound/sound_inspector_fixture.h"
 #include "tests/support/golden_picture.h"
 #include "tests/support/scripted_dialogs.h"
@@ -127,22 +128,14 @@ TEST_F(SoundWindowTest, OpensItsPanesAtTheSavedPlaceAndSavesThemOnClosing)
 // Before, opening answered true whether a window was made or not.
 TEST_F(SoundWindowTest, OpeningAnswersFalseWhenNoWindowIsMade)
 {
-    struct Holder final : inspectorkit::CWindow {
-        explicit Holder(const std::string& name) : inspectorkit::CWindow(name) { addWindowClass(); }
-        std::intptr_t WindowProc(inspectorkit::PaneHandle w, std::uint32_t m, std::uintptr_t wp,
-                                 std::intptr_t lp) override
-        {
-            return DefWindowProc(w, m, wp, lp);
-        }
-    };
     {
         // The inspector window's class name is taken.
-        Holder taken(Sjis("サウンドデバッガ"));
+        inspectortest::TakenClass taken(Sjis("サウンドデバッガ"));
         EXPECT_FALSE(plugin_.Open());
     }
     {
         // The window is made, but its list is not: it goes again.
-        Holder taken("DPSoundListWindow");
+        inspectortest::TakenClass taken("DPSoundListWindow");
         EXPECT_FALSE(plugin_.Open());
         EXPECT_FALSE(plugin_.GetMainWindow()->HasWindow());
         EXPECT_EQ(ui::DevWindowCount(), 0);
