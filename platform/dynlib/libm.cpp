@@ -17,7 +17,10 @@
     X(cos)                                                                                                             \
     X(cosf)                                                                                                            \
     X(exp)                                                                                                             \
+    X(expf)                                                                                                            \
     X(floor)                                                                                                           \
+    X(fmaxf)                                                                                                           \
+    X(fminf)                                                                                                           \
     X(fmod)                                                                                                            \
     X(fmodf)                                                                                                           \
     X(frexp)                                                                                                           \
@@ -36,6 +39,7 @@
     X(sinf)                                                                                                            \
     X(sqrt)                                                                                                            \
     X(sqrtf)                                                                                                           \
+    X(tan)                                                                                                             \
     X(tanf)
 
 namespace {

@@ -35,8 +35,13 @@ fail() {
 # start_game [VARIABLE=VALUE...]: the game in its folder with its own home,
 # the variables added to its environment; win is its window once shown (its
 # title matching game_title: development mode adds the version to it).
+# The pointer is put away first: outside our windows the game reads it from
+# the X server's global query, which SDL caches until device motion, and a
+# warp (all xdotool makes) brings none, so a window opened under the pointer
+# would keep seeing it there after the warp away.
 game_title='^TobinRun Demo$'
 start_game() {
+    xdotool mousemove 0 0
     (cd "$work/game" && exec env -u TOBIN_HEADLESS SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$@" \
         HOME="$work/home" XDG_DATA_HOME="$work/home/data" XDG_CONFIG_HOME="$work/home/config" \
         XDG_RUNTIME_DIR="$work/home" "$tobin") >>"$work/TobinRun.log" 2>&1 &

@@ -50,6 +50,39 @@ struct ScopedPlugins {
     ~ScopedPlugins() { C3DLayerSprite::SetPlugins(nullptr); }
 };
 
+// Counts the plug-ins made and removed through it: a new plug-in may take the
+// freed one's address, so an address does not tell the two apart.
+class CountingPlugins final : public I3DLayerPlugins {
+public:
+    explicit CountingPlugins(I3DLayerPlugins& to) : to_(to) {}
+    int AddPlugin() override
+    {
+        ++added;
+        return to_.AddPlugin();
+    }
+    bool BindPlugin(int plugin, int spriteNumber) override { return to_.BindPlugin(plugin, spriteNumber); }
+    bool UnbindPlugin(int plugin) override { return to_.UnbindPlugin(plugin); }
+    bool RemovePlugin(int plugin) override
+    {
+        ++removed;
+        return to_.RemovePlugin(plugin);
+    }
+    bool SavePluginState(int plugin, fileimage::CFileImageMaker& image) override
+    {
+        return to_.SavePluginState(plugin, image);
+    }
+    bool LoadPluginState(int plugin, fileimage::CFileImageAnalyser& image) override
+    {
+        return to_.LoadPluginState(plugin, image);
+    }
+
+    int added = 0;
+    int removed = 0;
+
+private:
+    I3DLayerPlugins& to_;
+};
+
 // The stand-in list, with single operations made to fail.
 class RefusingPlugins final : public I3DLayerPlugins {
 public:
@@ -110,7 +143,8 @@ protected:
 TEST_F(Layer3DAndMovieTest, ALayerBindsAPluginToItsSpriteAndAgainAnewWhenRemade)
 {
     testsupport::SealEngineRig plugins;
-    ScopedPlugins installed(&plugins);
+    CountingPlugins counted(plugins);
+    ScopedPlugins installed(&counted);
     C3DLayerSprite s(&services_);
     s.SetShow(true);
     ASSERT_TRUE(s.CreateLayer());
@@ -122,10 +156,10 @@ TEST_F(Layer3DAndMovieTest, ALayerBindsAPluginToItsSpriteAndAgainAnewWhenRemade)
     EXPECT_EQ(Engine(s)->show, 1) << "the settings given before reach the new sprite";
     EXPECT_EQ(Engine(s)->GetDrawPlugin(), plugins.Find(first));
 
-    const IDrawD3DPlugin* firstPlugin = plugins.Find(first);
     ASSERT_TRUE(s.CreateLayer());
     EXPECT_EQ(s.pluginNumber, first) << "the freed number, reused";
-    EXPECT_NE(plugins.Find(first), firstPlugin) << "by a new plug-in";
+    EXPECT_EQ(counted.removed, 1);
+    EXPECT_EQ(counted.added, 2) << "by a new plug-in";
     EXPECT_EQ(plugins.Count(), 1);
     EXPECT_EQ(Engine(s)->GetDrawPlugin(), plugins.Find(s.pluginNumber));
 
