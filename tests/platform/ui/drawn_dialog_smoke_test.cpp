@@ -53,9 +53,10 @@ TEST(DrawnDialogSmoke, EitherReturnKeyInAnEditIsTheDefaultCommandWithWhatWasType
     };
     for (const char* key : {"Return", "KP_Enter"}) {
         g_acceptedText.clear();
-        // The user, once the dialog shows: a click into the edit, "7", the key;
+        // The user, once the dialog shows (is mapped: a window not yet viewable
+        // cannot take the focus): a click into the edit, "7", the key;
         // Escape ends a dialog that took none of it.
-        const std::string find = "timeout 10 xdotool search --sync --name '^enter smoke$' ";
+        const std::string find = "timeout 10 xdotool search --sync --onlyvisible --name '^enter smoke$' ";
         const std::string user = find +
             "windowfocus --sync %1 mousemove --window %1 40 15 click 1 sleep 0.4 type 7 && " +
             "sleep 0.3 && xdotool key " + key;
@@ -65,7 +66,7 @@ TEST(DrawnDialogSmoke, EitherReturnKeyInAnEditIsTheDefaultCommandWithWhatWasType
             for (int i = 0; i < 50 && !ended; ++i)
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
             if (!ended)
-                std::system("xdotool search --name '^enter smoke$' windowfocus --sync %1 key Escape >/dev/null 2>&1");
+                std::system((find + "windowfocus --sync %1 key Escape >/dev/null 2>&1").c_str());
         });
         const std::intptr_t result = ui::DrawnDialogProvider().RunModal(dialog, nullptr, AcceptsTheEditsText, 0, -2);
         ended = true;
