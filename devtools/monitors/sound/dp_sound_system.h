@@ -1,6 +1,6 @@
 #pragma once
 #include "base/component/component_descriptor.h"
-#include "devtools/monitors/kit/inspector_plugin.h"
+#include "devtools/monitors/kit/plugin_shell.h"
 
 namespace dpsound {
 
