@@ -9,7 +9,7 @@ packages=(
   libimgui-dev libgl-dev libgl1-mesa-dri xvfb xauth fonts-ipafont-gothic
   fonts-ipafont-mincho libfreetype-dev libfontconfig-dev
   libvorbis-dev libogg-dev sox vorbis-tools
-  libegl-dev libegl1 libegl-mesa0 xdotool x11-utils python3
+  libegl-dev libegl1 libegl-mesa0 xdotool x11-utils openbox python3
 )
 missing=()
 for p in "${packages[@]}"; do
