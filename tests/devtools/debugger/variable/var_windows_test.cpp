@@ -9,6 +9,7 @@
 #include "base/mainsystem/main_system_registry.h"
 #include "devtools/debugger/variable/dp_variable.h"
 #include "devtools/debugger/variable/input_dlg.h"
+#include "devtools/debugger/variable/search_dlg.h"
 #include "devtools/debugger/variable/var_frame.h"
 #include "platform/registry/registry_store.h"
 #include "platform/text/sjis.h"
