@@ -6,8 +6,9 @@
 namespace platform::ui {
 
 // Runs one modal dialog: creates its window from the template, sends
-// WM_INITDIALOG with param as lparam, feeds it the user's actions until the
-// procedure ends it, and answers the end result.
+// WM_INITDIALOG with param as lparam, shows it where the procedure then moved
+// it (CDialogWindow::MoveWindow; else centred over the owner), feeds it the
+// user's actions until the procedure ends it, and answers the end result.
 class IDialogProvider {
 public:
     virtual std::intptr_t RunModal(const DialogTemplate& dialogTemplate, void* owner, DialogProcedure procedure,

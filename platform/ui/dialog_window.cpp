@@ -91,6 +91,21 @@ bool CDialogWindow::SetFocus(int id)
     return true;
 }
 
+bool CDialogWindow::MoveItem(int id, const PixelRect& clientRect)
+{
+    Control* control = Find(id);
+    if (!control)
+        return false;
+    control->rect = clientRect;
+    return true;
+}
+
+std::optional<PixelRect> CDialogWindow::ItemRect(int id) const
+{
+    const Control* control = Find(id);
+    return control ? control->rect : std::nullopt;
+}
+
 void CDialogWindow::EndDialog(std::intptr_t result)
 {
     ended_ = true;

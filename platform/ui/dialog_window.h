@@ -1,8 +1,11 @@
 #pragma once
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/ui/dialog_units.h"
 
 namespace platform::ui {
 
@@ -61,6 +64,16 @@ public:
     bool SetFocus(int id);
     int Focus() const { return focus_; }
 
+    // Places in pixels that the procedure sets while it initialises the
+    // dialog, as it would move and size windows: the dialog's top-left on the
+    // screen with its client size, and a control's rectangle in the client
+    // area. Unset, the template places them (the dialog centred over its
+    // owner). MoveItem answers false for an id the dialog does not have.
+    void MoveWindow(const PixelRect& screenRect) { windowRect_ = screenRect; }
+    std::optional<PixelRect> WindowRect() const { return windowRect_; }
+    bool MoveItem(int id, const PixelRect& clientRect);
+    std::optional<PixelRect> ItemRect(int id) const;
+
     void EndDialog(std::intptr_t result);
     bool Ended() const { return ended_; }
     std::intptr_t Result() const { return result_; }
@@ -74,6 +87,7 @@ private:
         bool enabled = true;
         bool checked = false;
         std::vector<std::string> list;
+        std::optional<PixelRect> rect;
     };
     Control* Find(int id);
     const Control* Find(int id) const;
@@ -82,6 +96,7 @@ private:
     std::string caption_;
     std::map<int, Control> controls_;
     int focus_ = 0;
+    std::optional<PixelRect> windowRect_;
     bool ended_ = false;
     std::intptr_t result_ = 0;
     std::intptr_t userData_ = 0;

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <imgui.h>
@@ -108,7 +109,9 @@ private:
 
     void DrawControl(const DialogControl& control)
     {
-        const PixelRect r = DialogRectToPixels(base_, control.x, control.y, control.width, control.height);
+        const PixelRect r =
+            dialog_.ItemRect(control.id)
+                .value_or(DialogRectToPixels(base_, control.x, control.y, control.width, control.height));
         const ImVec2 size(float(r.width), float(r.height));
         ImGui::SetCursorPos(ImVec2(float(r.x), float(r.y)));
         const bool hasId = control.id != -1;
@@ -133,9 +136,13 @@ private:
         }
         case ControlKind::Edit: {
             std::string value = text;
+            // The edit's frame fills its control's height, as the system's edits do.
+            const float padding = std::max(0.0f, (size.y - ImGui::GetFontSize()) / 2.0f);
+            ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(ImGui::GetStyle().FramePadding.x, padding));
             ImGui::SetNextItemWidth(size.x);
             if (ImGui::InputText("##edit", &value))
                 dialog_.SetItemText(control.id, text::UTF8ToCP932(value));
+            ImGui::PopStyleVar();
             break;
         }
         case ControlKind::ReadOnlyEdit: {
@@ -199,6 +206,18 @@ void CentreOver(Handle dialogWindow, void* owner, int width, int height)
                               area.top + (area.Height() - height) / 2);
 }
 
+// Where the procedure put the dialog while it initialised it, else centred over the owner.
+void PlaceDialog(Handle dialogWindow, const CDialogWindow& dialog, void* owner, int width, int height)
+{
+    const std::optional<PixelRect> rect = dialog.WindowRect();
+    if (!rect) {
+        CentreOver(dialogWindow, owner, width, height);
+        return;
+    }
+    window::SetClientSize(dialogWindow, std::clamp(rect->width, 1, 4096), std::clamp(rect->height, 1, 4096));
+    window::SetWindowPosition(dialogWindow, rect->x, rect->y);
+}
+
 class CDrawnDialogProvider final : public IDialogProvider {
 public:
     std::intptr_t RunModal(const DialogTemplate& dialogTemplate, void* owner, DialogProcedure procedure,
@@ -250,7 +269,7 @@ public:
         if (!dialog.Ended()) {
             std::string shownCaption = dialog.Caption();
             window::SetTitle(window, shownCaption);
-            CentreOver(window, owner, width, height);
+            PlaceDialog(window, dialog, owner, width, height);
             window::Show(window, window::ShowCommand::Show);
             const Handle previousModal = ModalWindow();
             SetModalWindow(window);

@@ -7,7 +7,6 @@
 #include "platform/registry/registry_store.h"
 #include "platform/text/sjis.h"
 #include "platform/ui/dev_window.h"
-#include "platform/ui/message_box.h"
 #include "platform/window/window.h"
 #include "services/libraries/file_browser.h"
 
@@ -32,14 +31,6 @@ std::optional<std::uint32_t> ReadSetting(const char* name)
     return value;
 }
 
-void ShowBox(void* owner, const char* sjisCaption, const char* sjisText)
-{
-    ui::MessageBoxRequest request;
-    request.owner = owner;
-    request.caption = platform::text::CP932ToUTF8(sjisCaption);
-    request.text = platform::text::CP932ToUTF8(sjisText);
-    ui::ShowMessageBox(request);
-}
 // The frame's menu bar: file, machine, breakpoint and view commands.
 ui::MenuHandle MakeMenu()
 {
@@ -501,9 +492,9 @@ bool CDebuggerFrame::ChooseExportFolder(std::string& folder)
 void CDebuggerFrame::ExportFinished(bool ok)
 {
     if (ok)
-        ShowBox(GetWindow(), Sjis("デバッガ"), Sjis("ソースコードを出力しました"));
+        debuggerkit::ShowMessage(GetWindow(), Sjis("デバッガ"), Sjis("ソースコードを出力しました"));
     else
-        ShowBox(GetWindow(), Sjis("デバッガ"), Sjis("ソースコードの出力に失敗しました"));
+        debuggerkit::ShowMessage(GetWindow(), Sjis("デバッガ"), Sjis("ソースコードの出力に失敗しました"));
 }
 
 } // namespace dpanalysis

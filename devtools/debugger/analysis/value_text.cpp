@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "base/fileimage/text_utils.h"
@@ -68,8 +69,14 @@ float AsFloat(std::int32_t word)
 
 std::string Quoted(const std::optional<std::string>& text) { return text ? "\"" + *text + "\"" : "?"; }
 
+// The pop-ups mark a code that names no type "(?)".
+std::string PopUpTypeName(int type, std::string_view structName)
+{
+    return debuggerkit::TypeName(type, structName).value_or("(?)");
+}
+
 // Struct members name their struct types "struct".
-std::string MemberTypeName(int type) { return debuggerkit::TypeName(type, "struct"); }
+std::string MemberTypeName(int type) { return PopUpTypeName(type, "struct"); }
 
 // The frame page of the innermost call of a function whose memory holds the slot.
 std::optional<int> FramePage(CDebugVM& vm, int function, int slot, bool object)
@@ -266,8 +273,7 @@ std::string VarSourceValueText(const SVarSource& source, CDebugVM& vm)
     }
     default: return "?";
     }
-    return std::string(prefix) + debuggerkit::TypeName(source.type, source.typeName) + " " + source.name + " = " +
-        value;
+    return std::string(prefix) + PopUpTypeName(source.type, source.typeName) + " " + source.name + " = " + value;
 }
 
 int BalloonColourIndex(int kind)

@@ -3,6 +3,8 @@
 #include <map>
 
 #include "devtools/kit/dev_messages.h"
+#include "platform/text/sjis.h"
+#include "platform/ui/message_box.h"
 
 namespace debuggerkit {
 
@@ -189,6 +191,15 @@ void CWindow::StopTimer(std::uintptr_t id)
         ui::KillPaneTimer(handle_, id);
     else if (timer_)
         timer_->Stop();
+}
+
+void ShowMessage(void* owner, const std::string& sjisCaption, const std::string& sjisText)
+{
+    ui::MessageBoxRequest request;
+    request.owner = owner;
+    request.caption = platform::text::CP932ToUTF8(sjisCaption);
+    request.text = platform::text::CP932ToUTF8(sjisText);
+    ui::ShowMessageBox(request);
 }
 
 } // namespace debuggerkit

@@ -180,4 +180,8 @@ private:
     std::unique_ptr<win32only::CTimer> timer_;
 };
 
+// A box with an OK button over owner (a platform window, may be null); caption
+// and text are Shift-JIS. Blocks until answered.
+void ShowMessage(void* owner, const std::string& sjisCaption, const std::string& sjisText);
+
 } // namespace debuggerkit

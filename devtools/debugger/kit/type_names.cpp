@@ -48,12 +48,12 @@ constexpr TypeRow kTypes[] = {
 
 } // namespace
 
-std::string TypeName(std::int32_t type, std::string_view structName)
+std::optional<std::string> TypeName(std::int32_t type, std::string_view structName)
 {
     for (const TypeRow& row : kTypes)
         if (row.type == type)
             return std::string(row.prefix).append(row.base ? std::string_view(row.base) : structName);
-    return "???";
+    return std::nullopt;
 }
 
 } // namespace debuggerkit

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -8,7 +9,8 @@ namespace debuggerkit {
 // A script value type as the debugger's windows name it (the variable watch's
 // type column, the source view's pop-ups): "int", "array@float",
 // "ref array@functype"; the struct forms take the struct's name ("Pos",
-// "array@Pos", "ref array@Pos"). "???" for a code that names no type.
-std::string TypeName(std::int32_t type, std::string_view structName);
+// "array@Pos", "ref array@Pos"). None for a code that names no type: each
+// window shows its own mark for that.
+std::optional<std::string> TypeName(std::int32_t type, std::string_view structName);
 
 } // namespace debuggerkit

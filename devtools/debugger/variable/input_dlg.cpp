@@ -26,6 +26,11 @@ std::optional<std::string> CInputDlg::Run(void* owner, const std::string& start,
 std::intptr_t CInputDlg::OnInitDialog(ui::CDialogWindow* dialog, std::uintptr_t, std::intptr_t)
 {
     dialog->SetItemText(kEditCommand, text_);
+    // In pixels whatever the template's units: the edit fills the box but for
+    // a square close button at its right.
+    dialog->MoveWindow({x_, y_, kWidth, kHeight});
+    dialog->MoveItem(kEditCommand, {2, 2, kWidth - kHeight, kHeight - 4});
+    dialog->MoveItem(kEditCloseCommand, {kWidth - kHeight + 2, 2, kHeight - 4, kHeight - 4});
     dialog->SetFocus(kEditCommand);
     return 0;
 }

@@ -13,10 +13,9 @@ public:
     static constexpr int kWidth = 160, kHeight = 24;
     static constexpr int kEditCommand = 40142, kEditCloseCommand = 40144, kInputDialog = 105;
 
-    // Modal at (x, y) of the screen; the accepted text, none when cancelled or empty.
+    // Modal at (x, y) of the screen, kWidth by kHeight pixels; the accepted
+    // text, none when cancelled or empty.
     std::optional<std::string> Run(void* owner, const std::string& start, int x, int y);
-    int GetX() const { return x_; }
-    int GetY() const { return y_; }
 
 protected:
     std::intptr_t OnInitDialog(platform::ui::CDialogWindow* dialog, std::uintptr_t, std::intptr_t) override;

@@ -269,7 +269,7 @@ std::string CVarDocument::GetTypeName(int type, std::int32_t word)
         structName = StructName(pages_ ? pages_->GetStructNumber(word) : -1);
     else if (type == kArrayStruct || type == kRefArrayStruct)
         structName = StructName(pages_ ? pages_->GetElementStruct(word) : -1);
-    std::string name = debuggerkit::TypeName(type, structName);
+    std::string name = debuggerkit::TypeName(type, structName).value_or("???");
     // Arrays, and references to them, carry their rank.
     if (ElementType(type) >= 0)
         name += RankSuffix(word);

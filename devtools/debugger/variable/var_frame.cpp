@@ -2,11 +2,10 @@
 
 #include <algorithm>
 
-#include "devtools/kit/cell_text.h"
+#include "devtools/debugger/variable/search_dlg.h"
 #include "devtools/kit/window_geometry.h"
 #include "platform/text/sjis.h"
 #include "platform/ui/dev_window.h"
-#include "platform/ui/message_box.h"
 
 namespace dpvariable {
 
@@ -14,165 +13,6 @@ namespace ui = platform::ui;
 namespace pw = platform::window;
 using debuggerkit::PaneHandle;
 using platform::text::Sjis;
-
-namespace {
-constexpr std::uint32_t kGray = 0x808080, kWhite = 0xFFFFFF, kBlack = 0x000000;
-
-void ShowBox(void* owner, const char* sjisCaption, const std::string& sjisText)
-{
-    ui::MessageBoxRequest request;
-    request.owner = owner;
-    request.caption = platform::text::CP932ToUTF8(sjisCaption);
-    request.text = platform::text::CP932ToUTF8(sjisText);
-    ui::ShowMessageBox(request);
-}
-} // namespace
-
-// ---------------------------------------------------------------------------
-// CCheckBoxWindow
-
-bool CCheckBoxWindow::Create(PaneHandle frame, CVarDocument& document)
-{
-    document_ = &document;
-    className = "DPVariable__CCheckBoxWindow__";
-    x = y = 0;
-    width = 1;
-    height = kBoxHeight;
-    return CreateIn(frame);
-}
-
-std::intptr_t CCheckBoxWindow::OnCreate(PaneHandle, std::uintptr_t, std::intptr_t)
-{
-    font_.Create(12);
-    // A missing key reads as every group shown.
-    LoadGroupFlags(*document_);
-    return 0;
-}
-
-int CCheckBoxWindow::HitTest(int px, int py) const
-{
-    int cw = 0, ch = 0;
-    GetClientSize(cw, ch);
-    if (px < 0 || py < 0 || py >= ch || !document_)
-        return -1;
-    const int box = px / kBoxWidth;
-    return box < document_->GetGroupCount() ? box : -1;
-}
-
-std::intptr_t CCheckBoxWindow::OnPaint(PaneHandle w, std::uintptr_t, std::intptr_t)
-{
-    int cw = 0, ch = 0;
-    GetClientSize(cw, ch);
-    if (cw <= 0 || ch <= 0 || ((back_.GetWidth() != cw || back_.GetHeight() != ch) && !back_.Create(cw, ch, 32)))
-        return 0;
-    devkit::FillRect(back_, 0, 0, cw, ch, kGray);
-    for (int i = 0; document_ && i < document_->GetGroupCount(); ++i) {
-        const int left = kBoxWidth * i, top = std::max((ch - 13) / 2, 0);
-        devkit::FillRect(back_, left, 0, left + kBoxWidth, ch, debuggerkit::kFaceColour);
-        devkit::FillRect(back_, left + 2, top, left + 15, top + 13, kBlack);
-        devkit::FillRect(back_, left + 3, top + 1, left + 14, top + 12, kWhite);
-        if (document_->IsGroupShown(i))
-            devkit::FillRect(back_, left + 5, top + 3, left + 12, top + 10, kBlack);
-        font_.Draw(back_, left + 19, (ch - font_.Height()) / 2, document_->GetGroupName(i), kBlack);
-    }
-    ui::ShowPanePicture(w, back_.GetPixelAddress(0, 0), back_.GetWidth(), back_.GetHeight(), back_.GetPitch());
-    return 0;
-}
-
-std::intptr_t CCheckBoxWindow::OnLButtonUp(PaneHandle w, std::uintptr_t, std::intptr_t lparam)
-{
-    const int box = HitTest(pw::PointX(lparam), pw::PointY(lparam));
-    if (box >= 0)
-        ui::SendPaneMessage(w, pw::WM_COMMAND, kFirstId + std::uint32_t(box), 0);
-    return 0;
-}
-
-std::intptr_t CCheckBoxWindow::OnCommand(PaneHandle w, std::uintptr_t wparam, std::intptr_t)
-{
-    const int box = int(wparam & 0xFFFF) - int(kFirstId);
-    if (!document_ || box < 0 || box >= document_->GetGroupCount())
-        return 0;
-    ToggleGroup(*document_, box);
-    Invalidate();
-    ui::SendPaneMessage(ui::GetParentPane(w), pw::WM_COMMAND, CVarFrame::kCheckBoxCommand, 0);
-    return 0;
-}
-
-std::intptr_t CCheckBoxWindow::OnDestroy(PaneHandle, std::uintptr_t, std::intptr_t)
-{
-    if (document_)
-        SaveGroupFlags(*document_);
-    back_.Destroy();
-    return 0;
-}
-
-// ---------------------------------------------------------------------------
-// CSearchDlg
-
-void CSearchDlg::Run(void* owner)
-{
-    ui::DialogTemplate t;
-    t.resourceId = kResource;
-    t.caption = Sjis("検索");
-    t.width = 186;
-    t.height = 62;
-    t.controls.push_back({ui::ControlKind::Static, -1, Sjis("検索文字列(&N):"), 7, 7, 60, 10});
-    t.controls.push_back({ui::ControlKind::Edit, kCombo, std::string(), 7, 19, 172, 14});
-    t.controls.push_back({ui::ControlKind::Button, kUp, Sjis("上検索"), 7, 41, 50, 14});
-    t.controls.push_back({ui::ControlKind::DefaultButton, kDown, Sjis("下検索"), 68, 41, 50, 14});
-    t.controls.push_back({ui::ControlKind::Button, kCancel, Sjis("ｷｬﾝｾﾙ"), 129, 41, 50, 14});
-    DoModal(t, owner, -1);
-}
-
-void CSearchDlg::ShowHistory(ui::CDialogWindow* dialog)
-{
-    for (const std::string& item : history_.Items())
-        dialog->AddListString(kCombo, item);
-}
-
-std::intptr_t CSearchDlg::OnInitDialog(ui::CDialogWindow* dialog, std::uintptr_t, std::intptr_t)
-{
-    history_.Load();
-    ShowHistory(dialog);
-    if (!history_.Items().empty())
-        dialog->SetItemText(kCombo, history_.Items().front());
-    dialog->SetFocus(kCombo);
-    return 0;
-}
-
-void CSearchDlg::Search(ui::CDialogWindow* dialog, bool upward)
-{
-    const std::string text = dialog->GetItemText(kCombo).substr(0, 16383);
-    if (text.empty())
-        return;
-    const int row = FindGlobalRow(document_, text, globals_.GetMarkedRow(), upward);
-    if (row < 0) {
-        ShowBox(dialog, Sjis("検索"), Sjis("検索終了しました"));
-        return;
-    }
-    history_.Add(text);
-    dialog->SetItemText(kCombo, text);
-    globals_.SetMarkedRow(row);
-    globals_.ShowRow(row, true);
-    globals_.Refresh();
-}
-
-std::intptr_t CSearchDlg::OnCommand(ui::CDialogWindow* dialog, std::uintptr_t wparam, std::intptr_t)
-{
-    switch (int(wparam & 0xFFFF)) {
-    case ui::kCancelCommand:
-    case kCancel:
-        history_.Save();
-        dialog->EndDialog(-1);
-        return 1;
-    case kUp: Search(dialog, true); return 1;
-    case kDown: Search(dialog, false); return 1;
-    default: return 0;
-    }
-}
-
-// ---------------------------------------------------------------------------
-// CVarFrame
 
 CVarFrame::CVarFrame(CVarDocument& document) : document_(document)
 {
@@ -322,7 +162,7 @@ std::intptr_t CVarFrame::OnCommand(PaneHandle, std::uintptr_t wparam, std::intpt
         panes_[CVarWnd::kGlobals].ToggleTypeNames();
         panes_[CVarWnd::kGlobals].Refresh();
         break;
-    case kCmdCheckPages: ShowBox(GetWindow(), "DPVariable", PageCheckMessage(document_)); break;
+    case kCmdCheckPages: debuggerkit::ShowMessage(GetWindow(), "DPVariable", PageCheckMessage(document_)); break;
     default: break;
     }
     return 0;

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <deque>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -305,14 +306,21 @@ TEST_F(LogViewerSmoke, APagesMenuIsWorkedByTheKeys)
 
     // The menu's own loop holds this thread from the click on: the keys come from the background,
     // again in case the menu was not up yet (they then go to the page, which they leave alone),
-    // and Escape at last so that a menu that never took them ends.
-    ASSERT_EQ(std::system("(for i in 1 2 3 4; do sleep 1.5; xdotool key Down Down Return; done; xdotool key Escape) "
-                          ">/dev/null 2>&1 &"),
+    // and Escape at last so that a menu that never took them ends. They stop once the page is
+    // clear, and the test waits for them, so that none reaches the windows of a later test.
+    const std::string stop = tmp_.Join("keys.stop"), done = tmp_.Join("keys.done");
+    ASSERT_EQ(std::system(("(for i in 1 2 3 4; do sleep 1.5; [ -e " + stop +
+                           " ] && break; xdotool key Down Down Return; done; [ -e " + stop +
+                           " ] || xdotool key Escape; touch " + done + ") >/dev/null 2>&1 &")
+                              .c_str()),
               0);
     ASSERT_EQ(std::system("xdotool click 3"), 0);
     for (int i = 0; i < 500 && !viewer->GetPage(0)->GetLines().empty(); ++i)
         frames(1);
     EXPECT_TRUE(viewer->GetPage(0)->GetLines().empty());
+    tmp_.Write("keys.stop", "");
+    for (int i = 0; i < 500 && !std::filesystem::exists(done); ++i)
+        frames(1);
     kDPLogViewerComponent.release();
 }
 

@@ -563,7 +563,7 @@ TEST(PopupValueText, ConstantsTypesAndKindsWithoutAMachine)
         {source(SVarSource::kConstant, 47, "B"), "const bool B = ?"},
         {source(SVarSource::kGlobal, 47, "on"), std::string(Sjis("ｸﾞﾛｰﾊﾞﾙ ")) + "bool on = ?"},
         {st, std::string(Sjis("ｸﾞﾛｰﾊﾞﾙ ")) + "Pos p = ?"},
-        {source(SVarSource::kMember, 99, "m"), std::string(Sjis("ﾒﾝﾊﾞ ")) + "??? m = ?"},
+        {source(SVarSource::kMember, 99, "m"), std::string(Sjis("ﾒﾝﾊﾞ ")) + "(?) m = ?"}, // no type
         {source(7, 10, "x"), "?"},
     };
     for (const auto& c : cases)

@@ -1,8 +1,9 @@
 // The one table that names the script's value types for the debugger's
-// windows: the forms of each base type.
+// windows: the forms of each base type, and none for a code that names no type.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "devtools/debugger/kit/type_names.h"
@@ -26,11 +27,16 @@ TEST(DebuggerTypeNames, FormsOfEachBaseType)
         {vt::kRefBool, "ref bool"},
         {vt::kArrayDelegate, "array@delegate"},
         {vt::kRefArrayDelegate, "ref array@delegate"},
-        {26, "???"},
-        {-1, "???"},
+        {26, nullptr},
+        {-1, nullptr},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(debuggerkit::TypeName(c.type, "Pos"), c.name) << c.type;
+    for (const auto& c : cases) {
+        const std::optional<std::string> name = debuggerkit::TypeName(c.type, "Pos");
+        if (c.name)
+            EXPECT_EQ(name, c.name) << c.type;
+        else
+            EXPECT_FALSE(name) << c.type << " " << *name;
+    }
 }
 
 } // namespace

@@ -1,11 +1,13 @@
 // The variable watch's type column and the source view's pop-ups name the
-// script's value types through one table: every code is shown alike.
+// script's value types through one table: every code is shown alike, save a
+// code that names no type, which the pop-ups mark "(?)" and the watch "???".
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "devtools/debugger/analysis/debug_vm.h"
 #include "devtools/debugger/analysis/value_text.h"
+#include "devtools/debugger/kit/type_names.h"
 #include "devtools/debugger/variable/var_document.h"
 #include "platform/text/sjis.h"
 #include "tests/devtools/debugger/variable/fake_heap.h"
@@ -14,7 +16,7 @@ namespace {
 
 using platform::text::Sjis;
 
-TEST(DebuggerTypeNames, EveryCodeIsShownAlikeByTheWatchAndThePopUp)
+TEST(DebuggerTypeNames, EveryTypeIsShownAlikeByTheWatchAndThePopUp)
 {
     // Page 1 is a struct "Pos" and an array of Pos of one rank, so the watch
     // adds no rank and names the struct as the pop-up's record does.
@@ -39,8 +41,13 @@ TEST(DebuggerTypeNames, EveryCodeIsShownAlikeByTheWatchAndThePopUp)
         ASSERT_GE(popup.size(), prefix.size() + suffix.size()) << popup;
         ASSERT_EQ(popup.substr(0, prefix.size()), prefix);
         ASSERT_EQ(popup.substr(popup.size() - suffix.size()), suffix);
-        EXPECT_EQ(popup.substr(prefix.size(), popup.size() - prefix.size() - suffix.size()), watch.GetTypeName(type, 1))
-            << type;
+        const std::string shown = popup.substr(prefix.size(), popup.size() - prefix.size() - suffix.size());
+        if (debuggerkit::TypeName(type, "Pos")) {
+            EXPECT_EQ(shown, watch.GetTypeName(type, 1)) << type;
+        } else {
+            EXPECT_EQ(shown, "(?)") << type;
+            EXPECT_EQ(watch.GetTypeName(type, 1), "???") << type;
+        }
     }
 }
 

@@ -3,12 +3,25 @@
 // commands, the group strip and what the window keeps between openings.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <iterator>
+#include <set>
+#include <sstream>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "base/mainsystem/main_system_registry.h"
 #include "devtools/debugger/variable/dp_variable.h"
 #include "devtools/debugger/variable/input_dlg.h"
+#include "devtools/debugger/variable/search_dlg.h"
 #include "devtools/debugger/variable/var_frame.h"
 #include "platform/registry/registry_store.h"
 #include "platform/text/sjis.h"
@@ -22,6 +35,7 @@
 #include "tests/support/script_machine.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/test_support.h"
+#include "tests/support/test_window.h"
 #include "tools/debuginfo/group_file_writer.h"
 
 namespace {
@@ -571,6 +585,145 @@ TEST_F(VarWindowsPicture, WatchPanes)
     testsupport::Picture picture;
     ASSERT_TRUE(ui::DrawDevWindowOffscreen(frame->GetWindow(), picture.pixels, picture.width, picture.height));
     testsupport::ExpectGoldenPicture(picture, "tests/devtools/golden", "variable_watch_panes.png", 8);
+}
+
+// On a display (ctest starts it under xvfb-run): a double click opens the
+// value editor at the real cursor, and the window the X server shows is the
+// 160 by 24 pixel box around that point, the edit and the close button side
+// by side in it.
+class VarWatchSmoke : public VarWindows {
+protected:
+    void SetUp() override
+    {
+        if (const std::string why = testsupport::WhyNoXDisplay(true); !why.empty())
+            GTEST_SKIP() << why;
+        platform::registry::WriteDWORD(kMainKey, "WindowX", 0);
+        platform::registry::WriteDWORD(kMainKey, "WindowY", 0);
+        VarWindows::SetUp();
+    }
+};
+
+// A shell command's standard output.
+std::string Output(const std::string& command)
+{
+    std::string out;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, pipe))
+            out += buffer;
+        ::pclose(pipe);
+    }
+    return out;
+}
+
+std::set<std::string> Words(const std::string& text)
+{
+    std::istringstream in(text);
+    return {std::istream_iterator<std::string>(in), std::istream_iterator<std::string>()};
+}
+
+// A field of xwininfo's report ("  Width: 160"), -1 when missing.
+int InfoField(const std::string& info, const std::string& name)
+{
+    const std::size_t at = info.find(name + ":");
+    return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + name.size() + 1);
+}
+
+struct ShownDialog {
+    std::array<int, 4> rect{-1, -1, -1, -1}; // x, y, width, height on the screen
+    int width = 0;
+    std::vector<unsigned char> rgb; // the window's pixels, 3 bytes each
+    std::uint32_t Pixel(int x, int y) const
+    {
+        const std::size_t at = (std::size_t(y) * std::size_t(width) + std::size_t(x)) * 3;
+        return at + 2 < rgb.size() ? std::uint32_t(rgb[at]) << 16 | std::uint32_t(rgb[at + 1]) << 8 | rgb[at + 2]
+                                   : 0xFF000000u;
+    }
+};
+
+TEST_F(VarWatchSmoke, TheValueEditorOpensAroundTheCursor)
+{
+    frame->Tabs().Select(1);
+    const ui::PaneHandle pane = Pane(CVarWnd::kGlobals).GetHandle();
+    const std::string pid = std::to_string(::getpid());
+    const std::string windows = "timeout 10 xdotool search --onlyvisible --pid " + pid + " 2>/dev/null";
+    auto pump = [](int frames) {
+        pw::Message message;
+        for (int i = 0; i < frames; ++i) {
+            while (pw::PeekMessage(message))
+                pw::DispatchMessage(message);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    };
+    pump(10);
+    // Rows 0 (an int) and 2 (a string), at two places along them.
+    for (const auto& [px, row] : {std::pair{150, 0}, std::pair{350, 2}}) {
+        int sx = px, sy = row * 16 + 5;
+        ASSERT_TRUE(ui::PaneToScreen(pane, sx, sy));
+        ASSERT_EQ(std::system(
+                      ("timeout 10 xdotool mousemove --sync " + std::to_string(sx) + " " + std::to_string(sy)).c_str()),
+                  0);
+        // The cursor the watch reads is the one its window's events brought.
+        int cx = -1, cy = -1;
+        for (int i = 0; i < 100 && (cx != sx || cy != sy); ++i) {
+            pump(1);
+            pw::GetCursorScreenPos(cx, cy);
+        }
+        ASSERT_EQ(std::pair(cx, cy), std::pair(sx, sy));
+
+        // The person: finds the new window, reads where it stands and what it
+        // shows with the pointer at its far corner, then presses Escape.
+        const std::set<std::string> before = Words(Output(windows));
+        const std::string shot = tmp.Join("dialog.rgb");
+        ShownDialog shown;
+        std::atomic<bool> ended{false};
+        std::thread person([&] {
+            std::string id;
+            for (int i = 0; i < 100 && id.empty(); ++i) {
+                for (const std::string& w : Words(Output(windows)))
+                    if (!before.count(w))
+                        id = w;
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+            if (!id.empty()) {
+                const std::string info = Output("timeout 10 xwininfo -id " + id);
+                const int x = InfoField(info, "Absolute upper-left X"), y = InfoField(info, "Absolute upper-left Y");
+                shown.rect = {x, y, InfoField(info, "Width"), InfoField(info, "Height")};
+                shown.width = shown.rect[2];
+                std::system(("timeout 10 xdotool mousemove --sync " + std::to_string(x + shown.rect[2] - 1) + " " +
+                             std::to_string(y + shown.rect[3] - 1) + " && sleep 0.4 && timeout 10 import -window " +
+                             id + " -depth 8 rgb:" + shot + " >/dev/null 2>&1")
+                                .c_str());
+                shown.rgb = testsupport::ReadBytes(shot);
+            }
+            for (int i = 0; i < 5 && !ended; ++i) {
+                std::system(("timeout 10 xdotool windowfocus --sync " +
+                             (id.empty() ? std::string("$(xdotool getwindowfocus)") : id) +
+                             " key Escape >/dev/null 2>&1")
+                                .c_str());
+                for (int j = 0; j < 10 && !ended; ++j)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+        });
+        ui::SendPaneMessage(pane, pw::WM_LBUTTONDBLCLK, 0, RowPoint(row, px));
+        ended = true;
+        person.join();
+
+        EXPECT_EQ(shown.rect, (std::array<int, 4>{sx - 80, sy - 12, 160, 24})) << row;
+        ASSERT_EQ(shown.rgb.size(), 160u * 24u * 3u) << row;
+        // Edit (2, 2, 136, 20) and button (138, 2, 20, 20), each a fill of its own
+        // colour on the dialog's face.
+        const std::uint32_t edit = shown.Pixel(135, 12), button = shown.Pixel(139, 12);
+        EXPECT_NE(edit, button);
+        for (const auto& [x, y] : {std::pair{2, 12}, std::pair{137, 12}, std::pair{135, 2}, std::pair{135, 21}})
+            EXPECT_EQ(shown.Pixel(x, y), edit) << x << "," << y;
+        for (const auto& [x, y] : {std::pair{1, 12}, std::pair{135, 1}, std::pair{135, 22}})
+            EXPECT_NE(shown.Pixel(x, y), edit) << x << "," << y;
+        for (const auto& [x, y] : {std::pair{138, 12}, std::pair{157, 12}, std::pair{140, 2}, std::pair{140, 21}})
+            EXPECT_EQ(shown.Pixel(x, y), button) << x << "," << y;
+        for (const auto& [x, y] : {std::pair{158, 12}, std::pair{140, 1}, std::pair{140, 22}})
+            EXPECT_NE(shown.Pixel(x, y), button) << x << "," << y;
+    }
 }
 
 } // namespace
