@@ -53,6 +53,44 @@ bool IsButtonMessage(std::uint32_t message)
     }
 }
 
+// The game window's keyboard (keys, characters, the IME's composition) and
+// mouse messages, and its activations: what the script's frames read.
+bool IsInputOrActivation(std::uint32_t message)
+{
+    return (message >= pw::WM_KEYDOWN && message <= pw::WM_IME_COMPOSITION) ||
+        (message >= pw::WM_MOUSEMOVE && message <= pw::WM_MOUSEWHEEL) || message == pw::WM_MOUSELEAVE ||
+        message == pw::WM_ACTIVATE;
+}
+
+bool MakesActive(const pw::Message& m)
+{
+    return m.message == pw::WM_ACTIVATE && pw::LowWord(m.wparam) != pw::WA_INACTIVE && pw::HighWord(m.wparam) == 0;
+}
+
+// Which of the game window's queued messages a pump that leaves the game's
+// input lets wait for the script's own pump, asked in queue order: those the
+// frame's pump stops after (a key or button change, the activation that makes
+// the window active), and behind the first of them the window's later input
+// and activations, so that the frames take them in the order they came. The
+// rest of the window's messages (closes, commands, sizes) act at once.
+class GameInputHold {
+public:
+    explicit GameInputHold(pw::Handle game) : game_(game) {}
+
+    bool operator()(const pw::Message& m)
+    {
+        if (!game_ || m.window != game_)
+            return false;
+        if (IsInputStopMessage(m.message) || MakesActive(m))
+            holding_ = true;
+        return holding_ && IsInputOrActivation(m.message);
+    }
+
+private:
+    pw::Handle game_;
+    bool holding_ = false;
+};
+
 // Keys that type nothing themselves but change no text either.
 bool IsModifierKey(std::uintptr_t key)
 {
@@ -399,14 +437,24 @@ void CMainWindow::ResetState()
         skip->Save();
 }
 
-bool CMainWindow::PumpMessages()
+bool CMainWindow::PumpMessages() { return Pump(false); }
+
+bool CMainWindow::PumpLeavingGameInput() { return Pump(true); }
+
+bool CMainWindow::Pump(bool leaveGameInput)
 {
     tookMessages_ = false;
-    captureReleasedInPump_ = false;
+    // A release that ended the capture counts for the rest of its frame,
+    // which only the frame's own pump ends.
+    if (!leaveGameInput)
+        captureReleasedInPump_ = false;
     if (quitReceived_ || IsResetPending())
         return false;
+    const auto next = [this, leaveGameInput](pw::Message& m) {
+        return leaveGameInput ? pw::PeekMessage(m, GameInputHold(handle_)) : pw::PeekMessage(m);
+    };
     pw::Message message;
-    while (pw::PeekMessage(message)) {
+    while (next(message)) {
         tookMessages_ = true;
         if (message.message == pw::WM_QUIT) {
             quitReceived_ = true;
@@ -425,10 +473,14 @@ bool CMainWindow::PumpMessages()
             // Each key change waits for a frame of its own, but the characters
             // typed before this frame all arrive in it: typed at speed, they
             // would otherwise fall further behind with every letter.
-            if (!IsButtonMessage(message.message))
-                for (const pw::Message& typed : pw::TakeQueuedMessages(CharacterScan(message)))
+            if (!IsButtonMessage(message.message)) {
+                CharacterScan characters(message);
+                GameInputHold held(leaveGameInput ? handle_ : nullptr);
+                const auto scan = [&](const pw::Message& m) { return held(m) ? pw::QueueScan::Leave : characters(m); };
+                for (const pw::Message& typed : pw::TakeQueuedMessages(scan))
                     if (!accelerators_.Translate(typed, handle_))
                         pw::DispatchMessage(typed);
+            }
             break;
         }
         // The window made active (by a click, most often, whose press waits

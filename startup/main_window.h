@@ -54,6 +54,11 @@ public:
     // message (with the characters typed behind it); false once the quit
     // message was taken or a reset is pending.
     bool PumpMessages();
+    // The same for a pump inside a frame (the script machine's debug loop):
+    // the game window's key and button changes, its activation and the input
+    // behind them stay queued for the frame's own pump; the other windows'
+    // messages and the game window's others are dispatched.
+    bool PumpLeavingGameInput();
     // Pumps until nothing is left to take, for the shutdown: a window that never closes cannot hang it.
     void DrainMessages();
     bool AttachMouseCursor();
@@ -123,6 +128,7 @@ public:
     std::string GetManualPath() const;
 
 private:
+    bool Pump(bool leaveGameInput);
     std::intptr_t OnCreate();
     void OnDestroy();
     void OnSize(int width, int height);

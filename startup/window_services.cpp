@@ -8,6 +8,8 @@ namespace kelp0 {
 
 bool CWinMsg::PumpMessages() { return window_.HasWindow() && enabled_ && window_.PumpMessages(); }
 
+bool CWinMsg::PumpLeavingGameInput() { return window_.HasWindow() && enabled_ && window_.PumpLeavingGameInput(); }
+
 bool CWinMsg::IsRunning()
 {
     return window_.HasWindow() && enabled_ && !window_.IsQuitReceived() && !window_.IsResetPending();

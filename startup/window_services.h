@@ -20,6 +20,7 @@ public:
     explicit CWinMsg(CMainWindow& window) : window_(window) {}
     bool PumpMessages() override;
     bool IsRunning() override;
+    bool PumpLeavingGameInput() override;
     void Disable() { enabled_ = false; }
     bool IsEnabled() const { return enabled_; }
 

@@ -135,8 +135,10 @@ void CJaffaVM::DebugStepLoop()
         else
             platform::clock::SleepMilliseconds(ms);
     };
+    // The script takes its input in its frames, one key or button change a
+    // frame: this loop's pumps leave that to them, unless no frame will come.
     auto pump = [this] {
-        if (pump_ && pump_->PumpMessages())
+        if (pump_ && (execute_ ? pump_->PumpLeavingGameInput() : pump_->PumpMessages()))
             return true;
         runState_ = kStopped;
         return false;

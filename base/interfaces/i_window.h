@@ -61,7 +61,14 @@ public:
     virtual ~IWinMsg() = default;
 };
 
-class IWinMsg2 : public IWinMsg {};
+class IWinMsg2 : public IWinMsg {
+public:
+    // A pump inside one of the script's frames (the script machine's debug
+    // loop): as PumpMessages, but the game's key and button input stays
+    // queued for the frame's own pump, so that each change still comes in a
+    // frame of its own.
+    virtual bool PumpLeavingGameInput() = 0;
+};
 
 // Switching the game window between full screen and a framed window.
 class IFullScreen {

@@ -28,7 +28,20 @@ std::uint64_t NowMs()
     return std::uint64_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
-// The backend's pending input: paints become invalidations, the rest waits in the queue.
+// A mouse move right behind a move of the same window, with the same buttons
+// and keys held, replaces it: the pointer is read where it is, so only the
+// latest place counts, and a queue whose front waits (the game's input while
+// the script machine is stopped) stays short however long the pointer moves.
+bool SupersedesLastMove(const Message& m)
+{
+    if (m.message != WM_MOUSEMOVE || g_translated.empty())
+        return false;
+    const Message& last = g_translated.back();
+    return last.message == WM_MOUSEMOVE && last.window == m.window && last.wparam == m.wparam;
+}
+
+// The backend's pending input: paints become invalidations, consecutive mouse
+// moves one, the rest waits in the queue.
 void TranslateEvents()
 {
     std::vector<Message> out;
@@ -36,6 +49,8 @@ void TranslateEvents()
     for (const Message& m : out) {
         if (m.message == WM_PAINT)
             Invalidate(m.window);
+        else if (SupersedesLastMove(m))
+            g_translated.back() = m;
         else
             g_translated.push_back(m);
     }
@@ -144,6 +159,22 @@ bool PeekMessage(Message& message)
         TranslateEvents();
     if (TakeTranslated(message)) {
         detail::NoteInputMessage(message);
+        return true;
+    }
+    return TakeTimer(message) || TakePaint(message);
+}
+
+bool PeekMessage(Message& message, const std::function<bool(const Message&)>& waits)
+{
+    bool taken = false;
+    const std::vector<Message> next = TakeQueuedMessages([&](const Message& m) {
+        if (taken)
+            return QueueScan::Stop;
+        taken = !waits(m);
+        return taken ? QueueScan::Take : QueueScan::Leave;
+    });
+    if (!next.empty()) {
+        message = next.front();
         return true;
     }
     return TakeTimer(message) || TakePaint(message);

@@ -55,6 +55,10 @@ std::intptr_t SendMessage(Handle window, std::uint32_t message, std::uintptr_t w
 void PostQuitMessage(int exitCode);
 // Takes the next message (posted first, then translated events, then due timers and paints). False when none.
 bool PeekMessage(Message& message);
+// The same, but the queued messages that `waits` answers true for keep their
+// places: it is asked about them in the order PeekMessage takes them, from
+// the front, once each, up to the one taken.
+bool PeekMessage(Message& message, const std::function<bool(const Message&)>& waits);
 std::intptr_t DispatchMessage(const Message& message);
 // What a scan of the queue does with one message.
 enum class QueueScan { Leave, Take, Stop };

@@ -9,7 +9,8 @@
 # "Start" button's detail, its picture (zoomed, with the read-out, and at its
 # screen place), its sprites in red on the sprite page, and the count table;
 # the variable watch opens with the root list, and with it holding the
-# keyboard a click on the game's Log is still the game's.
+# keyboard a click on the game's Log is still the game's; with the debugger
+# open and after it closed, so is a click sent as one press and release.
 # Each window is closed by its close box and the game runs on (it
 # answers a click, its picture moves); the game's Quit and the dialog's Yes
 # then end it with 0.
@@ -251,6 +252,28 @@ xdotool mouseup 1
 until_seen "the game answering a click while the watch had the keyboard" 30 eval '(($(pages) > before))'
 "$wm_close" "$watch" || fail "the variable watch's close message was not sent"
 until_seen "the variable watch gone after its close box" 30 eval '[ -z "$(window_named "変数デバッガ")" ]'
+
+# The debugger from the same menu: from its opening on, the machine runs its
+# debug loop, which pumps the developer windows' messages every 32
+# instructions. A click on the game's Log sent as one press and release (as a
+# touch pad's tap comes) is still the game's, with the debugger open and
+# after its close box. The debugger is put clear of the button first.
+quick_click() {
+    local before
+    before=$(pages)
+    xdotool windowfocus --sync "$win"
+    xdotool mousemove $((ox + 380)) $((oy + 410))
+    until_seen "the cursor look of Log ($1)" 30 cursor 410
+    xdotool click 1
+    until_seen "the game answering a click sent at once $1" 30 eval '(($(pages) > before))'
+}
+plugin 0
+debugger=$(wait_window "ﾃﾞﾊﾞｯｶﾞ - TobinRun") || fail "no debugger window after its menu entry"
+xdotool windowmove "$debugger" 0 300
+quick_click "with the debugger open"
+"$wm_close" "$debugger" || fail "the debugger's close message was not sent"
+until_seen "the debugger gone after its close box" 30 eval '[ -z "$(window_named "ﾃﾞﾊﾞｯｶﾞ - TobinRun")" ]'
+quick_click "after the debugger closed"
 
 # The log viewer's and the script log's close boxes close them; the game's
 # picture still moves (its fires and sparks never rest).

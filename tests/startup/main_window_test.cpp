@@ -11,6 +11,7 @@
 #include "base/filesystem/base_folder.h"
 #include "base/interfaces/i_joystick.h"
 #include "base/interfaces/vm.h"
+#include "base/interfaces/vm_debug.h"
 #include "base/interfaces/i_window.h"
 #include "base/interfaces/window_input.h"
 #include "base/interfaces/i_graph_engine.h"
@@ -27,9 +28,11 @@
 #include "services/input/input_string.h"
 #include "services/libraries/file_browser.h"
 #include "startup/main_system.h"
+#include "startup/main_window_ids.h"
 #include "tests/render/graphics/presenter_fixtures.h"
 #include "tests/services/input/input_fakes.h"
 #include "tests/support/fake_vm.h"
+#include "tests/support/script_machine.h"
 #include "tests/support/message_capture.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/test_support.h"
@@ -246,6 +249,249 @@ TEST_F(MainWindowTest, ThePumpTakesEveryCharacterTypedBeforeTheFrame)
     window.DrainMessages();
     EXPECT_EQ(text(), "ab");
     mainSystem_.Shutdown();
+}
+
+// A developer window of the test's: notes the messages it receives.
+pw::Handle DeveloperWindow(std::function<void(std::uint32_t message)> received)
+{
+    pw::CreateParams params;
+    params.messageOnly = true;
+    params.procedure = [received](pw::Handle w, std::uint32_t m, std::uintptr_t wp, std::intptr_t lp) {
+        received(m);
+        return pw::DefaultProcedure(w, m, wp, lp);
+    };
+    return pw::Create(params);
+}
+
+// The messages queued for a window, in the order the pump takes them.
+std::vector<std::uint32_t> QueuedFor(pw::Handle window)
+{
+    std::vector<std::uint32_t> queued;
+    pw::TakeQueuedMessages([&](const pw::Message& m) {
+        if (m.window == window)
+            queued.push_back(m.message);
+        return pw::QueueScan::Leave;
+    });
+    return queued;
+}
+
+// The pump the machine's debug loop runs inside the script's frames leaves
+// the game window's key and button changes, and its activation, to the
+// frames' own pumps, with the window's input and activations behind them in
+// their order; the developer windows' messages, and the game window's
+// others (a command here), are dispatched at once.
+TEST_F(MainWindowTest, APumpInsideAFrameLeavesTheGamesInputInOrderForTheFrames)
+{
+    ASSERT_TRUE(mainSystem_.Init("", nullptr));
+    kelp0::CMainWindow& window = mainSystem_.GetWindow();
+    const pw::Handle game = window.GetHandle();
+    pw::SetHeadlessActive(game, false);
+    window.DrainMessages();
+    std::vector<std::uint32_t> developerGot;
+    const pw::Handle developer = DeveloperWindow([&](std::uint32_t m) { developerGot.push_back(m); });
+    developerGot.clear(); // its creation
+    int asked = 0;
+    platform::ui::SetMessageAnswerProvider([&](const platform::ui::MessageBoxRequest&) {
+        ++asked;
+        return platform::ui::MessageAnswer::No;
+    });
+
+    pw::PostMessage(game, pw::WM_MOUSEMOVE, 0, pw::MakeLong(10, 10)); // before any change: taken
+    pw::PostMessage(game, pw::WM_ACTIVATE, pw::WA_CLICKACTIVE, 0);
+    pw::PostMessage(game, pw::WM_LBUTTONDOWN, pw::MK_LBUTTON, pw::MakeLong(10, 10));
+    pw::PostMessage(developer, pw::WM_KEYDOWN, 'A', 0);
+    pw::PostMessage(game, pw::WM_MOUSEMOVE, pw::MK_LBUTTON, pw::MakeLong(20, 20));
+    pw::PostMessage(game, pw::WM_COMMAND, kelp0::kCommandReturnToTitle, 0);
+    pw::PostMessage(game, pw::WM_LBUTTONUP, 0, pw::MakeLong(20, 20));
+    pw::PostMessage(developer, pw::WM_USER, 0, 0);
+
+    EXPECT_TRUE(window.PumpLeavingGameInput()); // stops after the developer window's key, as every pump does
+    EXPECT_TRUE(window.PumpLeavingGameInput());
+    EXPECT_TRUE(window.PumpLeavingGameInput()); // nothing more to take
+    EXPECT_EQ(developerGot, (std::vector<std::uint32_t>{pw::WM_KEYDOWN, pw::WM_USER}));
+    EXPECT_EQ(asked, 1); // the command asked about returning to the title
+    EXPECT_EQ(QueuedFor(game),
+              (std::vector<std::uint32_t>{pw::WM_ACTIVATE, pw::WM_LBUTTONDOWN, pw::WM_MOUSEMOVE, pw::WM_LBUTTONUP}));
+    EXPECT_FALSE(window.IsActive());
+    EXPECT_FALSE(pw::IsKeyDownInQueue(pw::VK_LBUTTON));
+
+    // The frames: the activation, the press, then the move and the release.
+    window.PumpMessages();
+    EXPECT_TRUE(window.IsActive());
+    EXPECT_FALSE(pw::IsKeyDownInQueue(pw::VK_LBUTTON));
+    window.PumpMessages();
+    EXPECT_TRUE(pw::IsKeyDownInQueue(pw::VK_LBUTTON));
+    window.PumpMessages();
+    EXPECT_FALSE(pw::IsKeyDownInQueue(pw::VK_LBUTTON));
+    EXPECT_TRUE(QueuedFor(game).empty());
+    pw::PostMessage(developer, pw::WM_KEYUP, 'A', 0);
+    window.DrainMessages();
+    pw::Destroy(developer);
+    mainSystem_.Shutdown();
+}
+
+// The script machine under the debugger, as its plug-in leaves it once opened
+// (and closed): its trace callback installed, so that it runs in its debug
+// loop, which pumps messages every 32 instructions, through the game window's
+// pump as the main system hands it out. The script's frames are its own pump
+// and 100 instructions; after each frame's pump the script would read its
+// buttons, and the watch notes whether it reads the left one down.
+class DebuggedScript : public IVMTraceCallback {
+public:
+    explicit DebuggedScript(kelp0::CMainWindow& window)
+    {
+        machine_.system.Provide(guids::IWinMsg2, static_cast<IWinMsg2*>(&window.GetWinMsg()));
+        EXPECT_TRUE(machine_->AttachSystemInterfaces(&machine_.system));
+        auto* hook = static_cast<IVMSetTraceCallback*>(machine_->QueryInterface(&guids::IVMSetTraceCallback));
+        EXPECT_TRUE(hook && hook->SetTraceCallback(this));
+        // A stopped machine waits 10 ms a turn; the test's turns need no wait, and end somewhere.
+        machine_->SetIdleSleeper([this](std::uint32_t) {
+            if (++idleTurns > 1000)
+                Stop("the stopped machine was never resumed or ended");
+            else if (whenIdle)
+                whenIdle();
+        });
+    }
+
+    bool OnTrace(int offset) override
+    {
+        ++instructions;
+        if (offset == kAfterThePump)
+            buttonInFrames.push_back(pw::IsKeyDownInQueue(pw::VK_LBUTTON));
+        if (instructions > 100000)
+            Stop("the script ran on");
+        else if (then)
+            then();
+        return true;
+    }
+
+    void Run() { machine_.Run(); }
+    void Stop(const char* why = nullptr)
+    {
+        if (why)
+            ADD_FAILURE() << why;
+        machine_->Stop();
+    }
+    bool Stopped() { return machine_->RunState() == kelp3vm::CJaffaVM::kStopped; }
+    IVMDebug& Debugger() { return *static_cast<IVMDebug*>(machine_->QueryInterface(&guids::IVMDebug)); }
+
+    int instructions = 0;
+    int idleTurns = 0;
+    std::vector<bool> buttonInFrames;
+    std::function<void()> then;     // after each instruction
+    std::function<void()> whenIdle; // after each turn of the stopped machine
+
+private:
+    static constexpr int kAfterThePump = 6; // CALLSYS and its number
+
+    static std::string Frames()
+    {
+        std::string frame = "frame: CALLSYS 20; ";
+        for (int i = 0; i < 50; ++i)
+            frame += "PUSH 0; POP; ";
+        return testsupport::MainProgram(testsupport::Lines(frame + "JUMP frame"));
+    }
+
+    testsupport::ScriptMachine machine_{Frames(), testsupport::WithSystem(5)};
+};
+
+// The game window with the script machine under the debugger.
+class DebugLoopTest : public MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        ASSERT_TRUE(mainSystem_.Init("", nullptr));
+        window_ = &mainSystem_.GetWindow();
+        game_ = window_->GetHandle();
+        window_->DrainMessages();
+        debugged_ = std::make_unique<DebuggedScript>(*window_);
+    }
+
+    kelp0::CMainWindow* window_ = nullptr;
+    pw::Handle game_ = nullptr;
+    std::unique_ptr<DebuggedScript> debugged_;
+};
+
+// Under the debugger a press and its release that arrive together (a click
+// of a touch pad or xdotool) reach the script as a click: down in one frame,
+// up in the next. Before, the debug loop's pumps took both inside one frame
+// and the script never saw the button down. A developer window's message
+// queued beside them is still taken within 32 instructions.
+TEST_F(DebugLoopTest, APressAndItsReleaseTogetherComeInFramesOfTheirOwn)
+{
+    DebuggedScript& script = *debugged_;
+    int postedAt = -1, developerAt = -1;
+    const pw::Handle developer = DeveloperWindow([&](std::uint32_t m) {
+        if (m == pw::WM_USER)
+            developerAt = script.instructions;
+    });
+    script.then = [&] {
+        if (postedAt < 0 && script.instructions == 20) { // inside the first frame
+            postedAt = script.instructions;
+            pw::PostMessage(game_, pw::WM_LBUTTONDOWN, pw::MK_LBUTTON, pw::MakeLong(10, 10));
+            pw::PostMessage(developer, pw::WM_USER, 0, 0);
+            pw::PostMessage(game_, pw::WM_LBUTTONUP, 0, pw::MakeLong(10, 10));
+        }
+        if (script.buttonInFrames.size() == 5)
+            script.Stop();
+    };
+    script.Run();
+    EXPECT_EQ(script.buttonInFrames, (std::vector<bool>{false, true, false, false, false}));
+    EXPECT_GT(developerAt, postedAt);
+    EXPECT_LE(developerAt, postedAt + 32);
+    EXPECT_EQ(window_->GetCaptureCount(), 0);
+    pw::Destroy(developer);
+    mainSystem_.Shutdown();
+}
+
+// Stopped at a breakpoint the script runs no frames: the game's press, move
+// and release wait in their places however often the stopped machine pumps
+// for the developer windows, and after the debugger's Go (a message to its
+// window) the frames take them one change a frame.
+TEST_F(DebugLoopTest, StoppedTheGamesInputWaitsForTheFramesAfterGo)
+{
+    DebuggedScript& script = *debugged_;
+    ASSERT_TRUE(script.Debugger().Break());
+    // The debugger's window ticks once a turn; its fifth tick is the Go.
+    std::vector<std::vector<std::uint32_t>> queuedAtTicks;
+    const pw::Handle developer = DeveloperWindow([&](std::uint32_t m) {
+        if (m != pw::WM_USER)
+            return;
+        queuedAtTicks.push_back(QueuedFor(game_));
+        if (queuedAtTicks.size() == 5)
+            script.Debugger().Go();
+    });
+    script.whenIdle = [&] { pw::PostMessage(developer, pw::WM_USER, 0, 0); };
+    pw::PostMessage(game_, pw::WM_LBUTTONDOWN, pw::MK_LBUTTON, pw::MakeLong(10, 10));
+    pw::PostMessage(game_, pw::WM_MOUSEMOVE, pw::MK_LBUTTON, pw::MakeLong(20, 20));
+    pw::PostMessage(game_, pw::WM_LBUTTONUP, 0, pw::MakeLong(20, 20));
+    script.then = [&] {
+        if (script.buttonInFrames.size() == 4)
+            script.Stop();
+    };
+    script.Run();
+    const std::vector<std::uint32_t> held{pw::WM_LBUTTONDOWN, pw::WM_MOUSEMOVE, pw::WM_LBUTTONUP};
+    EXPECT_EQ(queuedAtTicks, std::vector<std::vector<std::uint32_t>>(5, held));
+    EXPECT_EQ(script.idleTurns, 5);
+    EXPECT_EQ(script.buttonInFrames, (std::vector<bool>{true, false, false, false}));
+    pw::Destroy(developer);
+    mainSystem_.Shutdown();
+}
+
+// A close of the game window does not wait behind the game's input: with a
+// press waiting, the close box still ends the stopped machine's run at once.
+TEST_F(DebugLoopTest, StoppedTheCloseBoxStillEndsTheRun)
+{
+    ASSERT_TRUE(debugged_->Debugger().Break());
+    Answer(platform::ui::MessageAnswer::Yes);
+    pw::PostMessage(game_, pw::WM_LBUTTONDOWN, pw::MK_LBUTTON, 0);
+    pw::PostMessage(game_, pw::WM_CLOSE, 0, 0);
+    debugged_->Run();
+    EXPECT_TRUE(debugged_->Stopped());
+    EXPECT_EQ(debugged_->idleTurns, 0);
+    EXPECT_EQ(mainSystem_.Run(), 0);
+    EXPECT_FALSE(window_->HasWindow());
 }
 
 TEST_F(MainWindowTest, WheelDeltasCountWholeNotches)

@@ -81,6 +81,7 @@ public:
     // What was asked of it.
     int queries = 0;
     int pumps = 0;
+    int pumpsLeavingInput = 0; // of those, the ones that left the game's input queued
     int closes = 0;
     int resets = 0;
     int placements = 0;
@@ -98,6 +99,11 @@ private:
         explicit Pump(FakeMainSystem& s) : s_(s) {}
         bool PumpMessages() override { return s_.onPump(++s_.pumps); }
         bool IsRunning() override { return s_.running; }
+        bool PumpLeavingGameInput() override
+        {
+            ++s_.pumpsLeavingInput;
+            return s_.onPump(++s_.pumps);
+        }
         FakeMainSystem& s_;
     };
     struct Window final : IMainWindow3 {

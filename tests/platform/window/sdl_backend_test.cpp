@@ -1,3 +1,4 @@
+#include <chrono>
 #include <cstdlib>
 #include <thread>
 #include <vector>
@@ -95,6 +96,45 @@ TEST_F(SdlBackendTest, AScanTakesTypedTextFromEventsNotYetTranslated)
     ASSERT_EQ(rest.size(), 2u);
     EXPECT_EQ(rest[0].message, pw::WM_KEYDOWN);
     EXPECT_EQ(rest[1].message, pw::WM_KEYDOWN);
+}
+
+// A peek that lets some messages wait takes the others past them, then the
+// due timers, and leaves the waiting ones in their places. Mouse moves right
+// behind each other merge into the last, so a waiting front does not make the
+// queue grow with the pointer's travel.
+TEST_F(SdlBackendTest, APeekLeavesWhatWaitsInPlaceAndMovesBehindItMerge)
+{
+    const auto waits = [](const pw::Message& m) {
+        return m.message == pw::WM_KEYDOWN || m.message == pw::WM_MOUSEMOVE;
+    };
+    pw::Message m;
+    SDL_Event key = KeyDown(SDLK_b, SDL_SCANCODE_B);
+    ASSERT_EQ(SDL_PushEvent(&key), 1);
+    for (int x = 0; x < 100; ++x) {
+        SDL_Event motion{};
+        motion.type = SDL_MOUSEMOTION;
+        motion.motion.windowID = key.key.windowID;
+        motion.motion.x = x;
+        motion.motion.y = 5;
+        ASSERT_EQ(SDL_PushEvent(&motion), 1);
+        if (x % 10 == 9) {
+            EXPECT_FALSE(pw::PeekMessage(m, waits)); // the events translated ten at a time
+        }
+    }
+    pw::PostMessage(window, pw::WM_USER, 0, 0);
+    ASSERT_TRUE(pw::SetTimer(window, 1, 1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::vector<std::uint32_t> taken;
+    while (pw::PeekMessage(m, waits))
+        taken.push_back(m.message);
+    pw::KillTimer(window, 1);
+    EXPECT_EQ(taken, (std::vector<std::uint32_t>{pw::WM_USER, pw::WM_TIMER}));
+
+    const auto rest = Drain();
+    ASSERT_EQ(rest.size(), 2u);
+    EXPECT_EQ(rest[0].message, pw::WM_KEYDOWN);
+    EXPECT_EQ(rest[1].message, pw::WM_MOUSEMOVE);
+    EXPECT_EQ(pw::PointX(rest[1].lparam), 99);
 }
 
 TEST_F(SdlBackendTest, ObserverCanConsumeEvents)

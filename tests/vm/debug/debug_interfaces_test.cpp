@@ -60,6 +60,8 @@ TEST(DebugLoop, StepRunsExactlyOneInstruction)
     ASSERT_EQ(seen.size(), 6u);
     EXPECT_EQ(seen[2], (std::vector<std::int32_t>{7})); // paused after the first step
     EXPECT_EQ(m.vm->RunState(), CJaffaVM::kStopped);
+    // The game's input waits for the script's frames, which come after the resume.
+    EXPECT_EQ(m.system.pumpsLeavingInput, 6);
 }
 
 TEST(DebugLoop, GoRunsOnWithTheCallbackAfterEveryInstruction)
@@ -94,6 +96,7 @@ TEST(DebugLoop, GoAfterAHaltExecutesNothing)
     ASSERT_EQ(tracer.offsets.size(), 3u); // halted, every turn pumps: a queued close ends the loop at once
     for (int offset : tracer.offsets)
         EXPECT_EQ(offset, 8);
+    EXPECT_EQ(m.system.pumpsLeavingInput, 0); // no frame comes any more to take the game's input
 }
 
 TEST(DebugLoop, CallbackOutsideDebugModeIsInstalledButNeverCalled)
