@@ -34,6 +34,18 @@ float DialogTextWidth(const std::string& utf8, const DialogBaseUnits& base)
     return size.x * DialogLineHeight(base) / font->FontSize;
 }
 
+float DialogTextHeight(const std::string& utf8, const DialogBaseUnits& base, float wrapWidth)
+{
+    const ImFont* font = UiFont();
+    if (!font || font->FontSize <= 0.0f)
+        return DialogLineHeight(base);
+    // Measured at the font's own size: the wrap width shrinks as the font is scaled down to the dialog's.
+    const float scale = DialogLineHeight(base) / font->FontSize;
+    const ImVec2 size =
+        font->CalcTextSizeA(font->FontSize, FLT_MAX, wrapWidth / scale, utf8.data(), utf8.data() + utf8.size());
+    return size.y * scale;
+}
+
 ControlTextLayout LayoutControlText(ControlKind kind, const PixelRect& rect, float textWidth, float lineHeight,
                                     float buttonPadding)
 {

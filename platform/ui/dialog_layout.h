@@ -26,6 +26,8 @@ struct ControlTextLayout {
 float DialogTextWidth(const std::string& utf8, const DialogBaseUnits& base);
 // Height of a line of the dialog font.
 inline float DialogLineHeight(const DialogBaseUnits& base) { return float(base.y - 1); }
+// Height of a text (UTF-8) in the dialog font wrapped at wrapWidth pixels, as a wrapping static draws it.
+float DialogTextHeight(const std::string& utf8, const DialogBaseUnits& base, float wrapWidth);
 
 // The layout of a static's or a button's text (other kinds: at the dialog
 // font, left at the control's place). buttonPadding is the inset a button

@@ -10,6 +10,7 @@
 #include "platform/ui/dialog_layout.h"
 #include "platform/ui/dialog_provider.h"
 #include "platform/ui/dialog_units.h"
+#include "platform/ui/drawn_dialog.h"
 #include "platform/ui/imgui_surface.h"
 #include "platform/ui/modal_pump.h"
 #include "platform/ui/ui_layers.h"
@@ -218,13 +219,33 @@ void PlaceDialog(Handle dialogWindow, const CDialogWindow& dialog, void* owner, 
     window::SetWindowPosition(dialogWindow, rect->x, rect->y);
 }
 
+// A dialog opened while another runs belongs to that one, which is the
+// window the user answers; the one asked for may lie beneath it.
+Handle DialogOwner(void* owner)
+{
+    const Handle modal = ModalWindow();
+    if (modal && window::IsWindow(modal))
+        return modal;
+    const auto ownerWindow = static_cast<Handle>(owner);
+    return window::IsWindow(ownerWindow) ? ownerWindow : nullptr;
+}
+
 class CDrawnDialogProvider final : public IDialogProvider {
 public:
     std::intptr_t RunModal(const DialogTemplate& dialogTemplate, void* owner, DialogProcedure procedure,
                            std::intptr_t param, std::intptr_t defaultResult) override
     {
+        if (const auto result = Run(dialogTemplate, owner, procedure, param, defaultResult))
+            return *result;
+        return HeadlessDialogProvider().RunModal(dialogTemplate, owner, procedure, param, defaultResult);
+    }
+
+    static std::optional<std::intptr_t> Run(const DialogTemplate& dialogTemplate, void* owner,
+                                            DialogProcedure procedure, std::intptr_t param, std::intptr_t defaultResult)
+    {
         if (window::IsHeadless())
-            return HeadlessDialogProvider().RunModal(dialogTemplate, owner, procedure, param, defaultResult);
+            return std::nullopt;
+        const Handle ownerWindow = DialogOwner(owner);
         const DialogBaseUnits base = BaseUnitsFor(dialogTemplate.fontPoints);
         // A damaged template must not ask for a window larger than any screen.
         const int width = std::clamp(DialogUnitsToPixelsX(base, dialogTemplate.width), 64, 4096);
@@ -237,6 +258,8 @@ public:
         params.clientWidth = width;
         params.clientHeight = height;
         params.resizable = false;
+        params.dialog = true;
+        params.owner = ownerWindow;
         params.procedure = [&layer](Handle window, std::uint32_t message, std::uintptr_t wparam,
                                     std::intptr_t lparam) -> std::intptr_t {
             if (message == window::WM_PAINT) {
@@ -254,7 +277,7 @@ public:
         if (!window || !window::GetSdlWindow(window)) {
             if (window)
                 window::Destroy(window);
-            return HeadlessDialogProvider().RunModal(dialogTemplate, owner, procedure, param, defaultResult);
+            return std::nullopt;
         }
         InstallUiHooks();
         auto owned = std::make_unique<CDialogLayer>(window, dialog);
@@ -269,7 +292,7 @@ public:
         if (!dialog.Ended()) {
             std::string shownCaption = dialog.Caption();
             window::SetTitle(window, shownCaption);
-            PlaceDialog(window, dialog, owner, width, height);
+            PlaceDialog(window, dialog, ownerWindow, width, height);
             window::Show(window, window::ShowCommand::Show);
             const Handle previousModal = ModalWindow();
             SetModalWindow(window);
@@ -299,6 +322,12 @@ public:
 };
 
 } // namespace
+
+std::optional<std::intptr_t> RunDrawnDialog(const DialogTemplate& dialogTemplate, void* owner,
+                                            DialogProcedure procedure, std::intptr_t param, std::intptr_t defaultResult)
+{
+    return CDrawnDialogProvider::Run(dialogTemplate, owner, procedure, param, defaultResult);
+}
 
 IDialogProvider& DrawnDialogProvider()
 {

@@ -2,10 +2,13 @@
 
 #include <unistd.h>
 
+#include <string>
+
 #include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
 #include <imgui.h>
 
+#include "platform/text/sjis.h"
 #include "platform/window/gl_window.h"
 #include "platform/window/sdl_hooks.h"
 
@@ -21,17 +24,43 @@ const char* const kJapaneseFonts[] = {
     "/usr/share/fonts/opentype/ipafont-gothic/ipagp.ttf",
 };
 
+// The toolkit's Japanese set (kana and the common kanji) and every symbol of
+// Shift-JIS, which the system's texts use ("※", "→", "①", "■"): the
+// characters of its rows before the kanji (lead bytes 0x81 to 0x84) and of
+// its row of numbered and unit symbols (0x87).
+const ImWchar* GlyphRanges(ImFontAtlas& fonts)
+{
+    // Kept for the atlas, which reads them whenever it is built, and like it never freed.
+    static const auto* ranges = [&fonts] {
+        std::string symbols;
+        for (const int lead : {0x81, 0x82, 0x83, 0x84, 0x87})
+            for (int trail = 0x40; trail <= 0xFC; ++trail)
+                if (trail != 0x7F)
+                    symbols += {char(lead), char(trail)};
+        ImFontGlyphRangesBuilder builder;
+        builder.AddRanges(fonts.GetGlyphRangesJapanese());
+        builder.AddText(text::CP932ToUTF8(symbols).c_str());
+        auto* built = new ImVector<ImWchar>;
+        builder.BuildRanges(built);
+        return built;
+    }();
+    return ranges->Data;
+}
+
 // Built once; every context draws from it (each with its own GL texture).
 ImFontAtlas& SharedAtlas()
 {
     static ImFontAtlas* atlas = [] {
         auto* fonts = new ImFontAtlas;
+        // Each context holds a copy of the texture: as tall as the glyphs need, not twice as large.
+        fonts->TexDesiredWidth = 1024;
+        fonts->Flags |= ImFontAtlasFlags_NoPowerOfTwoHeight;
         ImFont* font = nullptr;
         for (const char* path : kJapaneseFonts) {
             // ImGui asserts on a missing file, so look first.
             if (::access(path, R_OK) != 0)
                 continue;
-            font = fonts->AddFontFromFileTTF(path, kFontSize, nullptr, fonts->GetGlyphRangesJapanese());
+            font = fonts->AddFontFromFileTTF(path, kFontSize, nullptr, GlyphRanges(*fonts));
             if (font)
                 break;
         }

@@ -23,7 +23,7 @@ MessageAnswer ShowMessageBox(const MessageBoxRequest& request)
         HeadlessMessageBoxBackend().Show(request);
         return provider(request);
     }
-    static IMessageBoxBackend& backend = window::IsHeadless() ? HeadlessMessageBoxBackend() : SdlMessageBoxBackend();
+    static IMessageBoxBackend& backend = window::IsHeadless() ? HeadlessMessageBoxBackend() : DrawnMessageBoxBackend();
     return backend.Show(request);
 }
 

@@ -15,13 +15,20 @@ struct MessageBoxRequest {
     MessageButtons buttons = MessageButtons::Ok;
 };
 
-// A way of showing boxes: the SDL one on a display, the headless one otherwise.
+// A way of showing boxes: the drawn one on a display, the headless one otherwise.
 class IMessageBoxBackend {
 public:
     virtual MessageAnswer Show(const MessageBoxRequest& request) = 0;
     virtual ~IMessageBoxBackend() = default;
 };
 
+// A drawn dialog owned by the request's window (the dialog running, when one
+// does), with a nested pump, so that the windows behind keep painting and
+// answering the system. Asked off the main thread, or where no drawn window
+// can be had, it shows SDL's box instead.
+IMessageBoxBackend& DrawnMessageBoxBackend();
+// The system's own box through SDL, which blocks all our windows while it is
+// up; falls back to the headless answer when it cannot be shown.
 IMessageBoxBackend& SdlMessageBoxBackend();
 // Prints caption and text to standard error and answers the default button:
 // OK (for OK/Cancel boxes too), Yes for Yes/No boxes.

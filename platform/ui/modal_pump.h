@@ -5,7 +5,8 @@
 namespace platform::ui {
 
 // Dispatches messages while running() holds; idle() runs whenever the queue is
-// empty. A WM_QUIT ends the loop and is posted again for the outer pump; false then.
+// empty, and every 50 ms while it does not empty. A WM_QUIT ends the loop and
+// is posted again for the outer pump; false then.
 bool RunModalPump(const std::function<bool()>& running, const std::function<void()>& idle = {});
 
 } // namespace platform::ui

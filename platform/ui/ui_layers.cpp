@@ -44,9 +44,26 @@ IUiLayer* LayerFor(Handle window)
     return raw;
 }
 
+// While a modal dialog runs, every other window is as a disabled one: its
+// input and close requests are dropped, and the dialog is brought up in its
+// place when the user turns to it (a second close request opens no second question).
+bool KeptFromModal(Handle window, const SDL_Event& event)
+{
+    if (!g_modal || window == g_modal || !window::IsWindow(g_modal))
+        return false;
+    if (IsInputEvent(event))
+        return true;
+    if (event.type != SDL_WINDOWEVENT)
+        return false;
+    const bool close = event.window.event == SDL_WINDOWEVENT_CLOSE;
+    if (close || event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+        window::SetFocus(g_modal);
+    return close;
+}
+
 bool Observe(Handle window, const SDL_Event& event)
 {
-    if (g_modal && window != g_modal && window::IsWindow(g_modal) && IsInputEvent(event))
+    if (KeptFromModal(window, event))
         return true;
     IUiLayer* layer = LayerFor(window);
     return layer && layer->OnEvent(event);

@@ -94,14 +94,25 @@ bool TakeTimer(Message& message)
     return true;
 }
 
+// Paints go round the windows from the one after the last painted: a window
+// that asks again at every paint (a developer window's tip waiting) never
+// keeps the others (a dialog above it) from theirs.
+WindowObject* g_lastPainted = nullptr;
+
 bool TakePaint(Message& message)
 {
-    for (WindowObject* o : detail::LiveWindows())
+    const std::vector<WindowObject*>& windows = detail::LiveWindows();
+    const auto last = std::find(windows.begin(), windows.end(), g_lastPainted);
+    const std::size_t start = last == windows.end() ? 0 : std::size_t(last - windows.begin()) + 1;
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        WindowObject* o = windows[(start + i) % windows.size()];
         if (o->needsPaint) {
             o->needsPaint = false;
+            g_lastPainted = o;
             message = Message{o, WM_PAINT, 0, 0};
             return true;
         }
+    }
     return false;
 }
 

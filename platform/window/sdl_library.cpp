@@ -90,6 +90,7 @@
     X(SDL_SetWindowDisplayMode)                                                                                        \
     X(SDL_SetWindowFullscreen)                                                                                         \
     X(SDL_SetWindowInputFocus)                                                                                         \
+    X(SDL_SetWindowModalFor)                                                                                           \
     X(SDL_SetWindowPosition)                                                                                           \
     X(SDL_SetWindowSize)                                                                                               \
     X(SDL_SetWindowTitle)                                                                                              \

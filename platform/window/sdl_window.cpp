@@ -64,7 +64,7 @@ void CursorOnScreen(int& x, int& y)
     y = windowY + localY;
 }
 
-SDL_Window* NewSdlWindow(const CreateParams& params, SDL_GLContext& gl)
+SDL_Window* NewGlWindow(const CreateParams& params, SDL_GLContext& gl)
 {
     const std::string title = platform::text::CP932ToUTF8(params.title);
     const Uint32 flags = SDL_WINDOW_HIDDEN | (params.resizable ? SDL_WINDOW_RESIZABLE : 0) |
@@ -93,6 +93,20 @@ SDL_Window* NewSdlWindow(const CreateParams& params, SDL_GLContext& gl)
     // Drivers without GL (SDL's dummy driver) still get a window; the graphics layer then has no context.
     gl = nullptr;
     return SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, w, h, flags);
+}
+
+// A dialog is one to the window manager: its type (read as the window is
+// made) and its owner, named before it first shows, keep it above the owner.
+SDL_Window* NewSdlWindow(const CreateParams& params, SDL_GLContext& gl)
+{
+    if (!params.dialog)
+        return NewGlWindow(params, gl);
+    SDL_SetHint(SDL_HINT_X11_WINDOW_TYPE, "_NET_WM_WINDOW_TYPE_DIALOG");
+    SDL_Window* sdl = NewGlWindow(params, gl);
+    SDL_SetHint(SDL_HINT_X11_WINDOW_TYPE, nullptr);
+    if (SDL_Window* owner = sdl ? GetSdlWindow(params.owner) : nullptr)
+        SDL_SetWindowModalFor(sdl, owner);
+    return sdl;
 }
 
 Uint32 EventWindowId(const SDL_Event& e)

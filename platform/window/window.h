@@ -39,6 +39,10 @@ struct CreateParams {
     // Only receives messages: an object of the process, never shown and never
     // on a display, so that it can be made in every run.
     bool messageOnly = false;
+    // A dialog or box: the window manager keeps it above its owner (when one
+    // is given), minimises it with the owner and treats it as a dialog.
+    bool dialog = false;
+    Handle owner = nullptr;
     Procedure procedure; // receives WM_CREATE before Create returns
 };
 

@@ -296,8 +296,17 @@ bool CSurfaceUpdater::HasDevice() const
 
 bool CSurfaceUpdater::Update(InstanceHandle instance, int shaderMode)
 {
-    if (suspended_ || view_.width < 1 || view_.height < 1)
+    // A box asked while a frame is drawn pumps the window's paints: that frame is not begun again inside itself.
+    if (suspended_ || updating_ || view_.width < 1 || view_.height < 1)
         return true;
+    updating_ = true;
+    const bool updated = UpdateOnce(instance, shaderMode);
+    updating_ = false;
+    return updated;
+}
+
+bool CSurfaceUpdater::UpdateOnce(InstanceHandle instance, int shaderMode)
+{
     if (!HandleLostDevice())
         return false;
     Prepare(instance, shaderMode);

@@ -144,12 +144,14 @@ public:
 
 private:
     ViewFit Fit() const;
+    bool UpdateOnce(InstanceHandle instance, int shaderMode);
 
     CDXOption options_{*this};
     CDXSystem holder_{options_};
     CSurfaceD3DUpdater presenter_{holder_};
     bool failed_ = false;
     bool suspended_ = false;
+    bool updating_ = false;
     PixelSize view_;
     PixelSize client_;
 };

@@ -36,8 +36,7 @@ game_title='^TobinRun Demo \[ [0-9.]+ \]$'
 # text_lines ID X Y W H: how many lines of dark text the rectangle of the
 # window shows on the screen (rows with ink, counted in runs), 0 while the
 # window is not there. text_ink (default dark) names what is text: "dark" below
-# half grey, "black" below a quarter (text on a mid-grey strip), "light"
-# above half grey (light text on a dark box).
+# half grey, "black" below a quarter (text on a mid-grey strip).
 text_ink=dark
 text_lines() {
     local x y
@@ -48,7 +47,6 @@ text_lines() {
     fi
     local look=(-threshold 50% -negate)
     [ "$text_ink" = black ] && look=(-threshold 25% -negate)
-    [ "$text_ink" = light ] && look=(-threshold 50%)
     convert "$work/text.png" -colorspace gray "${look[@]}" -scale "1x$5!" -depth 8 txt:- |
         awk 'NR > 1 { ink = ($2 != "(0)" && $2 !~ /^\(0,/) } ink && !was { n++ } { was = ink } END { print n + 0 }'
 }
@@ -212,14 +210,12 @@ text_ink=dark
 press 65 33
 until_seen "the button's sprites in red on the sprite page" 30 eval 'parts_is 200 400 255 100 100'
 # The menu "パーツ(P)" and its "パーツ数の詳細(S)": a box with the count of
-# each kind of part, a line each, light on dark.
+# each kind of part, a line each, above its OK button.
 press 245 12
 until_seen "the inspector's menu パーツ(P) open" 30 menu_open "$px" "$py" 208 400 30
 press 270 73
 counts=$(wait_window "パーツ数の詳細") || fail "no count box after its menu entry"
-text_ink=light
-until_seen "the count table's lines" 30 at_least 20 "$counts" 0 0 479 440
-text_ink=dark
+until_seen "the count table's lines" 30 at_least 20 "$counts" 0 0 340 280
 "$wm_close" "$counts" || fail "the count box's close message was not sent"
 until_seen "the count box gone after its close box" 30 eval '[ -z "$(window_named "パーツ数の詳細")" ]'
 "$wm_close" "$parts" || fail "the parts inspector's close message was not sent"

@@ -20,19 +20,8 @@ qinasm=$3
 work=$4
 wm_close=$5
 
-# The game's folder, assembled behind the PartsEngine declaration.
-game=$work.game
-rm -rf "$game"
-mkdir -p "$game"
-"$partsdecl" "$game/parts.qasm"
-cat "$game/parts.qasm" "$(dirname "$0")/stopped_run.qasm" >"$game/game.qasm"
-"$qinasm" "$game/game.qasm" "$game/Game.jab"
-printf 'GameName = "Stopped Run"\nBootName = "StoppedRun%s"\nCodeName = "Game.jab"\n' $$ >"$game/TobinStart.ini"
+source "$(dirname "$0")/stopped_game.sh"
 
-source "$(dirname "$0")/demo_play.sh"
-game_title='^Stopped Run$'
-
-orange() { screen_is "$1" "$2" 230 120 40; }
 gone() { ! xwininfo -id "$1" >/dev/null 2>&1; }
 
 start_game

@@ -4,9 +4,7 @@
  *
  * Usage: wm_close WINDOW-ID   (decimal or 0x hex, as xdotool and xwininfo give it)
  */
-#include <X11/Xlib.h>
-#include <stdio.h>
-#include <stdlib.h>
+#include "wm_tool.h"
 
 int main(int argc, char** argv)
 {
@@ -14,17 +12,12 @@ int main(int argc, char** argv)
         fprintf(stderr, "usage: wm_close WINDOW-ID\n");
         return 2;
     }
-    char* end = NULL;
-    const unsigned long window = strtoul(argv[1], &end, 0);
-    if (!end || *end != '\0' || window == 0) {
-        fprintf(stderr, "wm_close: not a window id: %s\n", argv[1]);
+    const unsigned long window = WindowArgument("wm_close", argv[1]);
+    if (!window)
         return 2;
-    }
-    Display* display = XOpenDisplay(NULL);
-    if (!display) {
-        fprintf(stderr, "wm_close: no display\n");
+    Display* display = OpenDisplay("wm_close");
+    if (!display)
         return 1;
-    }
     XEvent event = {0};
     event.xclient.type = ClientMessage;
     event.xclient.window = (Window)window;
