@@ -47,7 +47,8 @@ void CSearchDlg::Search(ui::CDialogWindow* dialog, bool upward)
         return;
     const int row = FindGlobalRow(document_, text, globals_.GetMarkedRow(), upward);
     if (row < 0) {
-        debuggerkit::ShowMessage(dialog, Sjis("検索"), Sjis("検索終了しました"));
+        // A box asked while this dialog runs is this dialog's.
+        debuggerkit::ShowMessage(nullptr, Sjis("検索"), Sjis("検索終了しました"));
         return;
     }
     history_.Add(text);
