@@ -147,6 +147,12 @@ public:
         keyChosen_ = -1;
         keyClose_ = false;
         mouseMoved_ = false;
+        // Choosing an item closes its menu, as the system's menus do: the
+        // next click is the window's even if no frame comes before it.
+        if (!chosen_.empty()) {
+            opened = nullptr;
+            popupOpen = false;
+        }
         if (!popupOpen) {
             popup_ = nullptr;
             keyItem_ = -1;

@@ -188,6 +188,90 @@ TEST(MenuStripSmoke, APressHeldOverTheClientLeavesTheQueueToTheGameAndTheCursorF
 
 namespace {
 
+// What a game window that draws only while `painting` heard.
+struct Heard {
+    bool painting = true;
+    bool command = false;
+    int presses = 0, releases = 0;
+};
+Heard g_heard;
+
+std::intptr_t RecordInput(win::Handle window, std::uint32_t message, std::uintptr_t wparam, std::intptr_t lparam)
+{
+    switch (message) {
+    case win::WM_PAINT:
+        if (g_heard.painting)
+            win::PaintClientBlack(window);
+        return 0;
+    case win::WM_COMMAND:
+        // The game turns to the command (opens a window, loads) and draws no frame for a while.
+        g_heard.command = g_heard.command || (wparam & 0xFFFF) == 40003;
+        g_heard.painting = false;
+        return 0;
+    case win::WM_LBUTTONDOWN: ++g_heard.presses; return 0;
+    case win::WM_LBUTTONUP: ++g_heard.releases; return 0;
+    default: return win::DefaultProcedure(window, message, wparam, lparam);
+    }
+}
+
+} // namespace
+
+// A menu item chosen with a real pointer closes its menu at once: the next
+// click on the game is the game's, even before the game draws again.
+TEST(MenuStripSmoke, AClickAfterAChosenItemIsTheWindowsBeforeTheNextFrame)
+{
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display)
+        GTEST_SKIP() << "no X display";
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "no xdotool";
+    ::unsetenv("TOBIN_HEADLESS");
+    ::setenv("SDL_VIDEODRIVER", "x11", 1);
+    if (win::IsHeadless())
+        GTEST_SKIP() << "this process already chose headless windows";
+
+    g_heard = Heard{};
+    win::CreateParams params;
+    params.title = "choose";
+    params.clientWidth = 320;
+    params.clientHeight = 200;
+    params.procedure = RecordInput;
+    win::Handle window = win::Create(params);
+    ASSERT_NE(window, nullptr);
+    ui::MenuHandle bar = ui::CreateMenuBar();
+    ui::MenuHandle system = ui::CreatePopupMenu();
+    ui::InsertItem(system, 0, Sjis("ゲームを終了する(&X)"), 40003);
+    ui::InsertSubMenu(bar, 0, Sjis("ｼｽﾃﾑ(&S)"), system);
+    ASSERT_TRUE(ui::SetWindowMenu(window, bar));
+    win::Show(window, win::ShowCommand::Show);
+    DrainFrames(window);
+
+    const int strip = win::MenuStripHeight(window);
+    const std::string at = "search --name '^choose$' mousemove --window %1 ";
+    ASSERT_TRUE(Xdotool(at + "20 " + std::to_string(strip / 2) + " click 1"));
+    DrainFrames(window);
+    ASSERT_TRUE(Xdotool(at + "30 " + std::to_string(strip + 12) + " click 1"));
+    for (int i = 0; i < 500 && !g_heard.command; ++i) {
+        DrainQueue();
+        if (g_heard.painting)
+            win::PaintClientBlack(window);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(g_heard.command);
+
+    ASSERT_TRUE(Xdotool(at + "100 " + std::to_string(strip + 100) + " click 1"));
+    for (int i = 0; i < 50 && g_heard.releases == 0; ++i) {
+        DrainQueue();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(g_heard.presses, 1);
+    EXPECT_EQ(g_heard.releases, 1);
+    win::Destroy(window);
+    ui::DestroyMenu(bar);
+}
+
+namespace {
+
 std::intptr_t EscapeEndsDialog(ui::CDialogWindow* dialog, unsigned message, std::uintptr_t wparam, std::intptr_t)
 {
     if (message == ui::WM_INITDIALOG) {
