@@ -360,8 +360,12 @@ void LoopBlurX(Surface& d, Surface& s, int w, int h)
 void LoopBlurY(Surface& d, Surface& s, int w, int h)
 {
     const int r = 4;
-    static std::vector<__m128i> sums;
-    sums.assign(std::size_t(w), _mm_setzero_si128());
+    // One pixel's sums, wrapped: a vector of the bare SSE type loses its alignment attribute.
+    struct Sums {
+        __m128i lanes;
+    };
+    static std::vector<Sums> sums;
+    sums.assign(std::size_t(w), Sums{_mm_setzero_si128()});
     auto row = [&](int k) { return s.Get()->GetPixelAddress(0, std::clamp(k, 0, h - 1)); };
     auto widen = [](const std::uint8_t* p, int x, __m128i out[4]) {
         const __m128i v = Load(p + 4 * x);
@@ -376,22 +380,22 @@ void LoopBlurY(Surface& d, Surface& s, int w, int h)
             __m128i v[4];
             widen(row(k), x, v);
             for (int p = 0; p < 4; ++p)
-                sums[std::size_t(x + p)] = _mm_add_epi32(sums[std::size_t(x + p)], v[p]);
+                sums[std::size_t(x + p)].lanes = _mm_add_epi32(sums[std::size_t(x + p)].lanes, v[p]);
         }
     for (int y = 0; y < h; ++y) {
         std::uint8_t* dr = d.Get()->GetPixelAddress(0, y);
         const std::uint8_t* in = row(y + r + 1);
         const std::uint8_t* out = row(y - r);
         for (int x = 0; x < w; x += 4) {
-            __m128i* sum = &sums[std::size_t(x)];
-            const __m128i q = _mm_packus_epi16(_mm_packs_epi32(Ninth(sum[0]), Ninth(sum[1])),
-                                               _mm_packs_epi32(Ninth(sum[2]), Ninth(sum[3])));
+            Sums* sum = &sums[std::size_t(x)];
+            const __m128i q = _mm_packus_epi16(_mm_packs_epi32(Ninth(sum[0].lanes), Ninth(sum[1].lanes)),
+                                               _mm_packs_epi32(Ninth(sum[2].lanes), Ninth(sum[3].lanes)));
             Store(dr + 4 * x, Keep(q, Load(dr + 4 * x)));
             __m128i a[4], b[4];
             widen(in, x, a);
             widen(out, x, b);
             for (int p = 0; p < 4; ++p)
-                sum[p] = _mm_sub_epi32(_mm_add_epi32(sum[p], a[p]), b[p]);
+                sum[p].lanes = _mm_sub_epi32(_mm_add_epi32(sum[p].lanes, a[p]), b[p]);
         }
     }
 }

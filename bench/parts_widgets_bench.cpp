@@ -9,8 +9,7 @@
 // cursor onto another widget every frame, so that states change on both
 // sides. WidgetBuild times making the widget screen. Run headless and
 // pinned, both sides in one run:
-//   TOBIN_HEADLESS=1 taskset -c N parts_widgets_bench \
-//     --benchmark_repetitions=7 --benchmark_enable_random_interleaving=true
+//   TOBIN_HEADLESS=1 taskset -c N parts_widgets_bench --benchmark_repetitions=7 --benchmark_enable_random_interleaving
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Checks that the product's C and C++ files (the folders the executable is
-# built from) are as the project's .clang-format writes them. Prints each file
-# that differs; exit code 1 if any. With --fix, rewrites them instead.
+# built from, and the tools that write its files) are as the project's
+# .clang-format writes them. Prints each file that differs; exit code 1 if
+# any. With --fix, rewrites them instead.
 #   bash scripts/check-format.sh [--fix]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 command -v clang-format >/dev/null || { echo "clang-format is missing"; exit 1; }
-folders=(app platform base vm data render services parts engine3d devtools startup)
+folders=(app platform base vm data render services parts engine3d devtools startup tools)
 mapfile -t files < <(find "${folders[@]}" -type f \( -name '*.cpp' -o -name '*.h' -o -name '*.c' \) | sort)
 if [ "${1:-}" = --fix ]; then
   clang-format -i "${files[@]}"

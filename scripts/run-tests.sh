@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds every test and fuzz target in one clang build with AddressSanitizer
-# and UndefinedBehaviorSanitizer, and runs them all through ctest.
+# and UndefinedBehaviorSanitizer, and runs them all through ctest. It builds
+# every benchmark too, so that one that no longer builds fails the run; none
+# runs here (their timings come from Release builds).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -16,7 +18,7 @@ if command -v ccache >/dev/null; then
   launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 fi
 CC=clang CXX=clang++ cmake -S . -B build/tests -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DTOBIN_SANITIZE=ON -DTOBIN_FUZZ=ON "${launcher[@]}"
+  -DTOBIN_SANITIZE=ON -DTOBIN_FUZZ=ON -DTOBIN_BENCH=ON "${launcher[@]}"
 cmake --build build/tests
 cd build/tests
 ctest --output-on-failure -j "$(nproc)" --timeout 600

@@ -1,7 +1,5 @@
 #include "tests/support/parts_harness.h"
 
-#include <gtest/gtest.h>
-
 #include "base/interfaces/window_input.h"
 #include "base/mainsystem/main_system_registry.h"
 #include "data/qvk_factory.h"
@@ -180,13 +178,14 @@ chipmunk::CSprite* EngineHarness::SlotSprite(partsengine::CGUIComponent* part, i
 EngineHarness::Snapshot EngineHarness::Take()
 {
     Snapshot s;
-    EXPECT_TRUE(engine_->SaveAll(partsengine::SaveMode::All, s.image));
+    const bool saved = engine_->SaveAll(partsengine::SaveMode::All, s.image);
     engine_->CollectAllComponentNumbers(s.numbers);
     int count = 0;
     const std::int32_t* list = nullptr;
-    EXPECT_TRUE(ChipmunkGetSpriteList(&count, &list));
+    const bool listed = ChipmunkGetSpriteList(&count, &list);
     if (list)
         s.sprites.assign(list, list + count);
+    s.read = saved && listed;
     return s;
 }
 

@@ -122,8 +122,12 @@ public:
     chipmunk::CSprite* SlotSprite(partsengine::CGUIComponent* part, int slot);
     // What the engines hold, for checks that something changed none of it:
     // the save image of every part, the part numbers and the sprite list.
+    // read is false when the save or the sprite list failed; a test checks it
+    // (benchmarks use the harness too, without gtest), and a snapshot read in
+    // full never equals one that was not.
     struct Snapshot {
         std::vector<std::int32_t> image, numbers, sprites;
+        bool read = false;
         bool operator==(const Snapshot&) const = default;
     };
     Snapshot Take();

@@ -287,17 +287,17 @@ bool ParseDescription(const std::string& text, std::int32_t& key, DebugInfo& inf
                 need(3);
                 const std::int32_t v = Number(w[2].text);
                 const std::string& what = w[1].text;
-                std::optional<std::int32_t>* slot = what == "map"        ? &damage.mapCount
-                                                    : what == "line"     ? &damage.lineCount
-                                                    : what == "file"     ? &damage.fileCount
-                                                    : what == "text"     ? &damage.textLength
-                                                    : what == "function" ? &damage.functionCount
-                                                    : what == "param"    ? &damage.paramCount
-                                                    : what == "struct"   ? &damage.structCount
-                                                    : what == "member"   ? &damage.memberCount
-                                                    : what == "list"     ? &damage.listCount
-                                                    : what == "entry"    ? &damage.entryCount
-                                                                         : nullptr;
+                std::optional<std::int32_t>* slot = what == "map" ? &damage.mapCount
+                    : what == "line"                              ? &damage.lineCount
+                    : what == "file"                              ? &damage.fileCount
+                    : what == "text"                              ? &damage.textLength
+                    : what == "function"                          ? &damage.functionCount
+                    : what == "param"                             ? &damage.paramCount
+                    : what == "struct"                            ? &damage.structCount
+                    : what == "member"                            ? &damage.memberCount
+                    : what == "list"                              ? &damage.listCount
+                    : what == "entry"                             ? &damage.entryCount
+                                                                  : nullptr;
                 if (!slot)
                     Fail("unknown count '" + what + "'");
                 *slot = v;

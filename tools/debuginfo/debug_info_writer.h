@@ -76,7 +76,7 @@ struct Damage {
     std::string magic = "JDBG";
     std::int32_t version = 3;
     std::string keyTag = "KEYC";
-    std::string sectionTag = "JDG2"; // empty: left out
+    std::string sectionTag = "JDG2";          // empty: left out
     std::optional<std::int32_t> packedSize;   // the header's P
     std::optional<std::int32_t> unpackedSize; // the header's U: above the block a short stream, below a long one
     std::optional<std::size_t> cutBlock;      // the block ends after this many bytes

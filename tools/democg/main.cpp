@@ -300,8 +300,8 @@ int main(int argc, char** argv)
         for (int i = 0; i < 4; ++i) {
             const Painter flame = Flame(i);
             ok = ok && WritePNG(root + "/Fx/Fire", fire[i], 64, 64, [&flame](int x, int y) {
-                return x >= 8 && x < 56 ? flame(x - 8, y) : Colour{0, 0, 0, 0};
-            });
+                     return x >= 8 && x < 56 ? flame(x - 8, y) : Colour{0, 0, 0, 0};
+                 });
         }
         // The spark fountain's textures: a glow that cools from white to
         // orange over its numbered frames, and a soft grey puff of smoke.
@@ -316,10 +316,10 @@ int main(int argc, char** argv)
         for (const auto& spark : sparks) {
             const Colour c = spark.colour;
             ok = ok && WritePNG(root + "/Fx/Sparks", spark.name, 32, 32, [c](int x, int y) {
-                const float r = std::hypot(x - 15.5f, y - 15.5f) / 15.5f;
-                const float fade = r >= 1 ? 0.0f : (1 - r) * (1 - r);
-                return Colour{c.r, c.g, c.b, int(float(c.a) * fade)};
-            });
+                     const float r = std::hypot(x - 15.5f, y - 15.5f) / 15.5f;
+                     const float fade = r >= 1 ? 0.0f : (1 - r) * (1 - r);
+                     return Colour{c.r, c.g, c.b, int(float(c.a) * fade)};
+                 });
         }
         kSurfaceFactoryComponent.release();
         return ok ? 0 : 1;
@@ -327,7 +327,7 @@ int main(int argc, char** argv)
     if (model) {
         const std::string folder = argv[2];
         const bool ok = WritePNG(folder, "stone.png", 64, 64, Stone) && WritePNG(folder, "glass.png", 32, 32, Glass) &&
-                        WritePNG(folder, "water.png", 32, 32, Water);
+            WritePNG(folder, "water.png", 32, 32, Water);
         kSurfaceFactoryComponent.release();
         return ok ? 0 : 1;
     }

@@ -43,7 +43,8 @@ int main(int argc, char** argv)
             return 1;
         }
         compiled = compiler.CompileMemory(
-            list, platform::text::UTF8ToCP932(std::string_view(reinterpret_cast<const char*>(text.data()), text.size())));
+            list,
+            platform::text::UTF8ToCP932(std::string_view(reinterpret_cast<const char*>(text.data()), text.size())));
     } else if (filesystem::FolderExists(source)) {
         compiled = compiler.CompileFolder(source, list);
     } else if (filesystem::FileExists(source)) {

@@ -105,8 +105,7 @@ bool SplitLines(std::string_view text, std::vector<Line>& lines, std::string& er
                         continue;
                     }
                     const char e = raw[i++];
-                    if (e == 'x' && i + 2 <= raw.size() && HexValue(raw[i]) >= 0 &&
-                        HexValue(raw[i + 1]) >= 0) {
+                    if (e == 'x' && i + 2 <= raw.size() && HexValue(raw[i]) >= 0 && HexValue(raw[i + 1]) >= 0) {
                         t.text += char(HexValue(raw[i]) * 16 + HexValue(raw[i + 1]));
                         i += 2;
                     } else {
@@ -323,10 +322,10 @@ private:
         std::map<std::string, std::size_t> o;
         if (!Text(line, 1, form) || (form != "short" && form != "long"))
             return Fail(line, "header short or long");
-        if (!Options(line, 2,
-                     {{"version", 1}, {"fps", 1}, {"stage", 2}, {"camera", 1}, {"metres", 1}, {"part", 2},
-                      {"draworder", 1}},
-                     o))
+        if (!Options(
+                line, 2,
+                {{"version", 1}, {"fps", 1}, {"stage", 2}, {"camera", 1}, {"metres", 1}, {"part", 2}, {"draworder", 1}},
+                o))
             return false;
         std::int64_t v[9] = {0, 30, 640, 480, 0, 0, 640, 480, 1}; // version fps w h - - pw ph draworder
         double camera = 10, metres = 6.4;
@@ -367,9 +366,9 @@ private:
     bool Timeline(const Line& line, std::size_t start, Bytes& payload)
     {
         std::map<std::string, std::size_t> o;
-        if (!Options(line, start,
-                     {{"plain", 0}, {"packed", 0}, {"unpacked", 1}, {"count", 1}, {"size", 1}, {"nopad", 0}, {"cut", 1}},
-                     o))
+        if (!Options(
+                line, start,
+                {{"plain", 0}, {"packed", 0}, {"unpacked", 1}, {"count", 1}, {"size", 1}, {"nopad", 0}, {"cut", 1}}, o))
             return false;
         bytes::CByteWriter data;
         std::size_t countAt = data.GetSize();
@@ -402,7 +401,8 @@ private:
                     !Options(l, 3, {{"kind", 1}, {"first", 1}, {"frames", 1}}, lo))
                     return false;
                 std::int64_t kind = 0, first = 0, frames = 0;
-                if ((lo.count("kind") && !Int(l, lo["kind"], kind)) || (lo.count("first") && !Int(l, lo["first"], first)))
+                if ((lo.count("kind") && !Int(l, lo["kind"], kind)) ||
+                    (lo.count("first") && !Int(l, lo["first"], first)))
                     return false;
                 if (lo.count("frames")) {
                     if (!Int(l, lo["frames"], frames))
@@ -623,8 +623,8 @@ private:
             } else if (word == "stopmotion") {
                 std::string first;
                 std::int64_t fpp = 1, loop = 0;
-                if ((ro.count("first") && !Text(l, ro["first"], first)) || (ro.count("fpp") && !Int(l, ro["fpp"], fpp)) ||
-                    (ro.count("loop") && !Int(l, ro["loop"], loop)))
+                if ((ro.count("first") && !Text(l, ro["first"], first)) ||
+                    (ro.count("fpp") && !Int(l, ro["fpp"], fpp)) || (ro.count("loop") && !Int(l, ro["loop"], loop)))
                     return false;
                 bytes::CByteWriter s;
                 PutName(s, first);
@@ -726,7 +726,8 @@ private:
             double v = f.defaultValue;
             if (it != given.end()) {
                 char* end = nullptr;
-                v = f.type == FieldType::Float ? std::strtod(text.c_str(), &end) : double(std::strtoll(text.c_str(), &end, 0));
+                v = f.type == FieldType::Float ? std::strtod(text.c_str(), &end)
+                                               : double(std::strtoll(text.c_str(), &end, 0));
                 if (end == text.c_str() || *end)
                     return Fail(line, std::string("emitter field ") + f.name + " is no number");
             }

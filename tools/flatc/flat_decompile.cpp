@@ -160,8 +160,8 @@ private:
         }
         char buf[256];
         std::snprintf(buf, sizeof buf, "header %s version %d fps %d stage %d %d camera %s metres %s part %d %d",
-                      size == 32 ? "short" : "long", v, fps, w, h, FloatText(camera).c_str(),
-                      FloatText(metres).c_str(), pw, ph);
+                      size == 32 ? "short" : "long", v, fps, w, h, FloatText(camera).c_str(), FloatText(metres).c_str(),
+                      pw, ph);
         out_ += buf;
         if (size == 64)
             out_ += " draworder " + std::to_string(order);
@@ -170,8 +170,7 @@ private:
 
     // The lines of a timeline block opened with opening; false (nothing
     // written) when the bytes do not read back as one.
-    bool Timeline(const unsigned char* payload, std::size_t size, const std::string& opening,
-                  const std::string& indent)
+    bool Timeline(const unsigned char* payload, std::size_t size, const std::string& opening, const std::string& indent)
     {
         Bytes unpacked;
         const unsigned char* data = payload;

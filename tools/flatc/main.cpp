@@ -15,8 +15,9 @@ namespace {
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: flatc compile <in.txt> <out.flat> [--truncate N] [--trailing N]\n"
-                         "       flatc dump <in.flat> [<out.txt>]\n");
+    std::fprintf(stderr,
+                 "usage: flatc compile <in.txt> <out.flat> [--truncate N] [--trailing N]\n"
+                 "       flatc dump <in.flat> [<out.txt>]\n");
     return 2;
 }
 

@@ -913,8 +913,9 @@ std::vector<unsigned char> CAssembler::BuildDebug(const std::string& source, con
         if (n.token->text.rfind("g:", 0) == 0 || n.token->text.rfind("l:", 0) == 0)
             column += 2;
         const std::string before = ToImageText(line.substr(0, column));
-        const Var& v = n.global ? globals_[static_cast<std::size_t>(n.slot)]
-                                : functions_[static_cast<std::size_t>(ins.function)].variables[static_cast<std::size_t>(n.slot)];
+        const Var& v = n.global
+            ? globals_[static_cast<std::size_t>(n.slot)]
+            : functions_[static_cast<std::size_t>(ins.function)].variables[static_cast<std::size_t>(n.slot)];
         debuginfo::VarSource r;
         r.kind = n.global ? 0 : 1;
         r.name = v.name;

@@ -55,7 +55,8 @@ struct LogViewerPlacement {
     std::int32_t width = 640;
     std::int32_t height = 480;
 };
-std::vector<unsigned char> MakeLogViewerWindowPosSav(const LogViewerPlacement& placement, const std::string& tag = "CFL",
-                                                     std::int32_t version = 0, std::size_t cut = 0);
+std::vector<unsigned char> MakeLogViewerWindowPosSav(const LogViewerPlacement& placement,
+                                                     const std::string& tag = "CFL", std::int32_t version = 0,
+                                                     std::size_t cut = 0);
 
 } // namespace settingsfiles

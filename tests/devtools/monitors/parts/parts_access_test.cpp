@@ -114,6 +114,7 @@ void ReadEverything(int number, int state)
 TEST_F(Stage, ReadingEveryPartAndStateChangesNothing)
 {
     const auto before = h.Take();
+    ASSERT_TRUE(before.read);
     for (int number : {-1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 1000})
         for (int state = -1; state <= 4; ++state)
             ReadEverything(number, state);
@@ -334,6 +335,7 @@ TEST_F(Stage, FlatAndConstructionReads)
     ASSERT_TRUE(steps->AddFillProcess(0, 0, 4, 4, 1, 2, 3));
     h.Frame({});
     const auto before = h.Take();
+    ASSERT_TRUE(before.read);
 
     // Stopped only with an animation whose playing flag is clear.
     EXPECT_FALSE(W::IsFlatStopped(20, 1));

@@ -448,6 +448,7 @@ TEST_F(Detail, RefreshOfMissingPartsKeepsPicturesAndBuildingChangesNothing)
     Plain(4)->Parts().GetTextSprite(3)->AddText("x");
     h.Frame({});
     const auto before = h.Take();
+    ASSERT_TRUE(before.read);
 
     CPartsDetailModel model;
     model.Refresh(1);

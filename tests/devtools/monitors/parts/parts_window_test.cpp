@@ -524,6 +524,7 @@ TEST_F(PartsWindowPicture, ViewInScreenMode)
 TEST_F(PartsWindowTest, UsingTheInspectorChangesNothing)
 {
     const auto before = h.Take();
+    ASSERT_TRUE(before.read);
     Open();
     Tick(31);
     const auto& list = *Main().GetListWindow();
