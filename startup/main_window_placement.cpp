@@ -115,6 +115,16 @@ void CMainWindow::RememberPlacement()
 {
     if (fullScreen_ || pw::IsMinimized(handle_))
         return;
+    // A window manager may maximise the window: its restored place and size
+    // are kept then, so that it comes back as it was before, on the screen.
+    pw::Placement placement;
+    if (pw::GetWindowPlacement(handle_, placement) && placement.maximized) {
+        setting_.windowLeft = placement.normal.left;
+        setting_.windowTop = placement.normal.top;
+        setting_.lastClientWidth = placement.normalClientWidth;
+        setting_.lastClientHeight = placement.normalClientHeight;
+        return;
+    }
     pw::Rect rect;
     if (pw::GetWindowRect(handle_, rect)) {
         setting_.windowLeft = rect.left;

@@ -6,8 +6,9 @@
 namespace devkit {
 
 // A developer window's place as its settings keep it: REG_DWORD values under
-// a key of the current user. What the sizes measure is the owner's choice
-// (the client size, or the whole window's for the log viewer).
+// a key of the current user. The place is the outer rectangle's (a window
+// manager's frame included); what the sizes measure is the owner's choice
+// (the client size, or with the menu strip above it for the log viewers).
 struct WindowGeometry {
     std::int32_t x = 0;
     std::int32_t y = 0;
@@ -32,8 +33,8 @@ void LoadGeometry(const GeometryNames& names, WindowGeometry& geometry, const ch
 // Writes all four; failures to write are silent.
 void SaveGeometry(const GeometryNames& names, const WindowGeometry& geometry, const char* key);
 // A window's place as the developer windows keep it: the top-left of its
-// restored rectangle and the client size there, also while it is maximised or
-// minimised; false for a window that is gone.
+// restored outer rectangle and the client size there, also while it is
+// maximised or minimised; false for a window that is gone.
 bool RestoredGeometry(platform::window::Handle window, WindowGeometry& geometry);
 
 } // namespace devkit

@@ -335,10 +335,11 @@ public:
             SetUiLayer(owner, std::move(layer));
         }
         // The window's own layer shows it: the menu strip, or a developer window's panes.
+        // The layer draws from the window's own top-left, the strip's: inside a manager's frame.
         IUiLayer* layer = GetUiLayer(owner);
-        window::Rect rect;
-        if (!layer || !window::GetWindowRect(owner, rect) ||
-            !layer->RequestPopup(menu, float(x - rect.left), float(y - rect.top)))
+        int left = 0, top = -window::MenuStripHeight(owner);
+        if (!layer || !window::ClientToScreen(owner, left, top) ||
+            !layer->RequestPopup(menu, float(x - left), float(y - top)))
             return false;
         // Win32 pop-ups are modal: pump until the user chose or dismissed.
         RunModalPump([owner] {

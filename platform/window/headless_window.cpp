@@ -86,16 +86,18 @@ public:
 
     void ResizeClient(int width, int height) override { Resize(width, height); }
 
-    Rect WindowRect() const override { return Rect{x_, y_, x_ + clientWidth_, y_ + clientHeight_ + StripHeight()}; }
+    // No manager draws a frame round a window of the process.
+    WindowBounds Bounds() const override { return WindowBounds{WindowRect(), {}}; }
 
-    Rect NormalRect() const override
+    WindowBounds NormalBounds() const override
     {
         if (maximized_)
-            return normal_;
+            return WindowBounds{normal_, {}};
         if (fullScreen)
-            return Rect{savedX_, savedY_, savedX_ + savedClientWidth_,
-                        savedY_ + savedClientHeight_ + (hasMenuStrip ? detail::kMenuStripHeight : 0)};
-        return WindowRect();
+            return WindowBounds{Rect{savedX_, savedY_, savedX_ + savedClientWidth_,
+                                     savedY_ + savedClientHeight_ + (hasMenuStrip ? detail::kMenuStripHeight : 0)},
+                                {}};
+        return Bounds();
     }
 
     void MoveTo(int x, int y) override
@@ -179,6 +181,8 @@ private:
         const DisplayMode screen = displayMode ? *displayMode : g_desktop;
         Resize(screen.width, screen.height);
     }
+
+    Rect WindowRect() const { return Rect{x_, y_, x_ + clientWidth_, y_ + clientHeight_ + StripHeight()}; }
 
     // What a window system does while a window changes size: WM_SIZE with the new client size.
     void Resize(int width, int height)

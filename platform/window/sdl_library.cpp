@@ -51,6 +51,7 @@
     X(SDL_GetPerformanceCounter)                                                                                       \
     X(SDL_GetPerformanceFrequency)                                                                                     \
     X(SDL_GetScancodeName)                                                                                             \
+    X(SDL_GetWindowBordersSize)                                                                                        \
     X(SDL_GetWindowData)                                                                                               \
     X(SDL_GetWindowFlags)                                                                                              \
     X(SDL_GetWindowFromID)                                                                                             \

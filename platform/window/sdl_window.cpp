@@ -211,7 +211,7 @@ public:
             if (event.type == SDL_MOUSEBUTTONDOWN)
                 ActivateByPress(window, *o, out);
             if (event.type == SDL_WINDOWEVENT)
-                o->NoteNormalRect(); // a move or size by the user or a window manager
+                o->NoteBounds(); // a move, size or state change by the user or a window manager
             TranslateContext context;
             context.window = window;
             context.stripHeight = o->StripHeight();
@@ -320,9 +320,13 @@ void CSdlWindow::Show(ShowCommand command)
 {
     switch (command) {
     case ShowCommand::Hide: SDL_HideWindow(sdl_); break;
-    case ShowCommand::Show: SDL_ShowWindow(sdl_); break;
+    case ShowCommand::Show:
+        if (!IsVisible())
+            KeepBounds(KnownBounds());
+        SDL_ShowWindow(sdl_);
+        break;
     case ShowCommand::Minimize:
-        NoteNormalRect();
+        KeepBounds(KnownBounds());
         SDL_MinimizeWindow(sdl_);
         break;
     case ShowCommand::Restore:
@@ -330,7 +334,7 @@ void CSdlWindow::Show(ShowCommand command)
         SDL_RestoreWindow(sdl_);
         break;
     case ShowCommand::Maximize:
-        NoteNormalRect();
+        KeepBounds(KnownBounds());
         SDL_ShowWindow(sdl_);
         SDL_MaximizeWindow(sdl_);
         break;
@@ -358,12 +362,21 @@ void CSdlWindow::ResizeClient(int width, int height)
     SDL_SetWindowSize(sdl_, std::max(1, width), std::max(1, height + StripHeight()));
 }
 
-Rect CSdlWindow::WindowRect() const
+FrameExtents CSdlWindow::Frame() const
+{
+    // SDL knows the manager's frame once the window is shown (none without a manager).
+    FrameExtents frame;
+    if (SDL_GetWindowBordersSize(sdl_, &frame.top, &frame.left, &frame.bottom, &frame.right) != 0)
+        return {};
+    return frame;
+}
+
+WindowBounds CSdlWindow::Bounds() const
 {
     int x = 0, y = 0, w = 0, h = 0;
     SDL_GetWindowPosition(sdl_, &x, &y);
     SDL_GetWindowSize(sdl_, &w, &h);
-    return Rect{x, y, x + w, y + h};
+    return WindowBounds{Rect{x, y, x + w, y + h}, Frame()};
 }
 
 bool CSdlWindow::IsRestored() const
@@ -371,15 +384,60 @@ bool CSdlWindow::IsRestored() const
     return !fullScreen && !(SDL_GetWindowFlags(sdl_) & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED));
 }
 
-Rect CSdlWindow::NormalRect() const { return IsRestored() || !normal_ ? WindowRect() : *normal_; }
+// A manager that maximises or minimises a window configures it for that
+// state before it tells of the state, and the two may be read from the
+// system in different pumps, the configure then looking like a restored
+// window's. Bounds seen at an event count once the window has stayed
+// restored for a moment: seen less than that before the state changed,
+// they were the manager's configure. Bounds our own requests give the
+// window count at once: a game that has not pumped its events since it
+// placed its window (while it starts) has seen no event of it. A move keeps
+// the bounds asked for, not those read back: SDL reads a moved client
+// area's place from the system at once, but the frame only with the events,
+// so the two agree again only once an event of the window has been taken.
+constexpr auto kSettle = std::chrono::milliseconds(200);
 
-void CSdlWindow::NoteNormalRect()
+WindowBounds CSdlWindow::NormalBounds() const
 {
     if (IsRestored())
-        normal_ = WindowRect();
+        return Bounds();
+    if (seen_ && std::chrono::steady_clock::now() - seen_->at >= kSettle)
+        return seen_->bounds; // its state's event has not been taken yet
+    return normal_ ? *normal_ : Bounds();
 }
 
-void CSdlWindow::MoveTo(int x, int y) { SDL_SetWindowPosition(sdl_, x, y); }
+void CSdlWindow::NoteBounds()
+{
+    const auto now = std::chrono::steady_clock::now();
+    if (seen_ && now - seen_->at >= kSettle)
+        normal_ = seen_->bounds;
+    seen_.reset();
+    if (IsRestored())
+        seen_ = SeenBounds{Bounds(), now};
+}
+
+WindowBounds CSdlWindow::KnownBounds() const { return seen_ || !normal_ ? Bounds() : *normal_; }
+
+void CSdlWindow::KeepBounds(const WindowBounds& bounds)
+{
+    if (!IsRestored())
+        return;
+    normal_ = bounds;
+    seen_.reset();
+}
+
+void CSdlWindow::MoveTo(int x, int y)
+{
+    // SDL places the client area: it asks the system for the point less the
+    // frame it knows of, and a manager puts its frame's top-left where it was
+    // asked. Adding that same frame puts the frame at (x, y) whether SDL knows
+    // the frame (a shown window) or not yet (before the first show, a moment
+    // after full screen), when the request is (x, y) itself.
+    const WindowBounds now = Bounds();
+    const int left = x + now.frame.left, top = y + now.frame.top;
+    SDL_SetWindowPosition(sdl_, left, top);
+    KeepBounds(WindowBounds{Rect{left, top, left + now.own.Width(), top + now.own.Height()}, now.frame});
+}
 
 void CSdlWindow::ClientOrigin(int& x, int& y) const
 {
@@ -397,7 +455,7 @@ void CSdlWindow::Focus()
 bool CSdlWindow::SetFullScreen(bool on)
 {
     if (on)
-        NoteNormalRect();
+        KeepBounds(KnownBounds());
     Uint32 flags = 0;
     if (on && displayMode) {
         // The display takes the window's mode while the window is in front, and its own back when it leaves.

@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <optional>
 
 #include <SDL.h>
@@ -29,11 +30,12 @@ public:
     bool IsActive() const override;
     void ClientSize(int& width, int& height) const override;
     void ResizeClient(int width, int height) override;
-    Rect WindowRect() const override;
-    Rect NormalRect() const override;
-    // Keeps the window's rectangle as its restored one while it is neither
-    // maximised, minimised nor full screen: SDL does not keep it.
-    void NoteNormalRect();
+    WindowBounds Bounds() const override;
+    WindowBounds NormalBounds() const override;
+    // Keeps the bounds the window has while it is neither maximised,
+    // minimised nor full screen as its restored ones: SDL does not keep them.
+    // Called at each of its window events.
+    void NoteBounds();
     void MoveTo(int x, int y) override;
     void ClientOrigin(int& x, int& y) const override;
     void Focus() override;
@@ -54,11 +56,24 @@ public:
 
 private:
     bool IsRestored() const; // neither maximised, minimised nor full screen
+    FrameExtents Frame() const;
+    // The bounds as far as they are known: read back once an event of the
+    // window has been taken since our last request placed it, else as kept then.
+    WindowBounds KnownBounds() const;
+    // The window is restored and is placed, shown or leaving that state at
+    // our request: these bounds count at once.
+    void KeepBounds(const WindowBounds& bounds);
+
+    struct SeenBounds {
+        WindowBounds bounds;
+        std::chrono::steady_clock::time_point at;
+    };
 
     SDL_Window* sdl_;
     SDL_GLContext gl_;
     bool composing_ = false; // an IME composition is open
-    std::optional<Rect> normal_;
+    std::optional<WindowBounds> normal_;
+    std::optional<SeenBounds> seen_; // at the last event, not counted yet
 };
 
 // The SDL window behind a live handle; null when it is headless or gone.

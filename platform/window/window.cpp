@@ -198,7 +198,7 @@ bool GetWindowRect(Handle window, Rect& rect)
     const WindowObject* o = detail::Live(window);
     if (!o)
         return false;
-    rect = o->WindowRect();
+    rect = o->Bounds().Outer();
     return true;
 }
 
@@ -207,11 +207,11 @@ bool GetWindowPlacement(Handle window, Placement& placement)
     const WindowObject* o = detail::Live(window);
     if (!o)
         return false;
-    placement.normal = o->NormalRect();
-    placement.normalClientWidth = placement.normal.Width();
+    const WindowBounds normal = o->NormalBounds();
+    placement.normal = normal.Outer();
+    placement.normalClientWidth = normal.own.Width();
     // The restored window shows its strip even while full screen hides it.
-    placement.normalClientHeight =
-        std::max(0, placement.normal.Height() - (o->hasMenuStrip ? detail::kMenuStripHeight : 0));
+    placement.normalClientHeight = std::max(0, normal.own.Height() - (o->hasMenuStrip ? detail::kMenuStripHeight : 0));
     placement.maximized = o->IsMaximized();
     placement.minimized = o->IsMinimized();
     return true;

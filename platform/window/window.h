@@ -79,22 +79,27 @@ bool SetTimer(Handle window, std::uintptr_t id, std::uint32_t periodMs);
 bool KillTimer(Handle window, std::uintptr_t id);
 
 // Placement and state. Sizes are client sizes; the menu strip, when a menu is attached, lies above them.
+// Places are the outer rectangle's, as the screen shows the window: a window
+// manager's frame (title bar and borders) included, none without a manager.
+// A window put back at the place read from it comes back where it was,
+// whether its frame is known yet or not.
 enum class ShowCommand { Hide, Show, Minimize, Restore, Maximize };
 bool Show(Handle window, ShowCommand command);
 bool IsVisible(Handle window);
 bool IsMinimized(Handle window);
 bool GetClientSize(Handle window, int& width, int& height);
 bool SetClientSize(Handle window, int width, int height);
-bool GetWindowRect(Handle window, Rect& rect); // screen coordinates of the whole window
+bool GetWindowRect(Handle window, Rect& rect); // the outer rectangle, in screen coordinates
 // Where the window stands when neither maximised nor minimised (its restored
 // place, kept while it is either), and whether it is either now.
 struct Placement {
-    Rect normal; // screen coordinates of the whole window, the menu strip included
+    // The outer rectangle, in screen coordinates, and the client area's size there (without strip and frame).
+    Rect normal;
     int normalClientWidth = 0, normalClientHeight = 0;
     bool maximized = false, minimized = false;
 };
 bool GetWindowPlacement(Handle window, Placement& placement);
-bool SetWindowPosition(Handle window, int x, int y);
+bool SetWindowPosition(Handle window, int x, int y); // the outer rectangle's top-left
 bool ClientToScreen(Handle window, int& x, int& y);
 bool GetDesktopSize(int& width, int& height);
 Handle GetActiveWindow();

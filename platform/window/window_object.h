@@ -18,6 +18,26 @@ constexpr int kHeadlessDesktopWidth = 1920;
 constexpr int kHeadlessDesktopHeight = 1080;
 } // namespace detail
 
+// The frame a window manager draws round a window: its width on each side.
+// None without a manager, for a borderless window, and while the manager has
+// not framed the window yet (before it is first shown, or a moment after it
+// leaves full screen).
+struct FrameExtents {
+    int left = 0, top = 0, right = 0, bottom = 0;
+};
+
+// Where a window stands: its own rectangle (the menu strip and the client
+// area) and the frame round it.
+struct WindowBounds {
+    Rect own;
+    FrameExtents frame;
+    // The rectangle the screen shows: the frame included.
+    Rect Outer() const
+    {
+        return Rect{own.left - frame.left, own.top - frame.top, own.right + frame.right, own.bottom + frame.bottom};
+    }
+};
+
 struct WindowObject {
     virtual ~WindowObject() = default;
 
@@ -43,10 +63,11 @@ struct WindowObject {
     virtual bool IsActive() const = 0;
     virtual void ClientSize(int& width, int& height) const = 0;
     virtual void ResizeClient(int width, int height) = 0; // both not negative
-    virtual Rect WindowRect() const = 0;
-    // The whole window's rectangle when restored: the current one while it is
-    // neither maximised, minimised nor full screen, else the last such.
-    virtual Rect NormalRect() const = 0;
+    virtual WindowBounds Bounds() const = 0;
+    // The window's bounds when restored: the current ones while it is neither
+    // maximised, minimised nor full screen, else the last such.
+    virtual WindowBounds NormalBounds() const = 0;
+    // Puts the outer rectangle's top-left (the frame's, when there is one) at (x, y).
     virtual void MoveTo(int x, int y) = 0;
     virtual void ClientOrigin(int& x, int& y) const = 0; // screen position of the client area's top-left
     virtual void Focus() = 0;

@@ -65,25 +65,6 @@ click_button() {
     until_seen "the pressed look of the button at $1" 30 pressed "$1"
     xdotool mouseup 1
 }
-# plugin ROW: the plug-in menu's entry in that row (0 the debugger) chosen
-# with the pointer: the menu's caption is the third of the strip, its rows
-# 18 pixels apart under it. The row is clicked once the menu shows: a loaded
-# machine may take seconds to open it, and a click it took as no more than
-# the window's focus leaves it shut, so the caption is clicked again then.
-plugin() {
-    local x y tries=1
-    read -r x y < <(origin "$win")
-    xdotool windowfocus --sync "$win"
-    xdotool mousemove $((x + 200)) $((y + 11))
-    xdotool click 1
-    until seen_within "the game window's plug-in menu open" 15 menu_open "$x" "$y" 240 230 100; do
-        ((tries++ < 3)) || fail "the game window's plug-in menu open"
-        xdotool click 1
-    done
-    xdotool mousemove $((x + 160)) $((y + 38 + 18 * $1))
-    sleep 0.3
-    xdotool click 1
-}
 said() { grep -qF "$1" "$work/TobinRun.log"; }
 # The parts inspector's window, its origin and pixels of it in the last screenshot.
 parts=

@@ -2,7 +2,8 @@
 # server of their own: a fresh work folder with a copy of the game, the game
 # started there, the whole screen taken as raw bytes, waiting for a check and
 # failing with the last screenshot and the game's output, the game's other
-# windows and their pixels. Sourced after setting tobin, game and work.
+# windows and their pixels, and the plug-in menu of a development-mode copy.
+# Sourced after setting tobin, game and work.
 
 rm -rf "$work"
 mkdir -p "$work/home/data" "$work/home/config"
@@ -119,3 +120,22 @@ screen_is() {
 # (at CX of the strip) in the highlight's blue, its drop-down's white at
 # (LX, LY) beside its rows.
 menu_open() { screen_is $(($1 + $3)) $(($2 + 4)) 97 164 244 && screen_is $(($1 + $4)) $(($2 + $5)) 252 252 252; }
+# plugin ROW: the plug-in menu's entry in that row (0 the debugger) chosen
+# with the pointer: the menu's caption is the third of the strip, its rows
+# 18 pixels apart under it. The row is clicked once the menu shows: a loaded
+# machine may take seconds to open it, and a click it took as no more than
+# the window's focus leaves it shut, so the caption is clicked again then.
+plugin() {
+    local x y tries=1
+    read -r x y < <(origin "$win")
+    xdotool windowfocus --sync "$win"
+    xdotool mousemove $((x + 200)) $((y + 11))
+    xdotool click 1
+    until seen_within "the game window's plug-in menu open" 15 menu_open "$x" "$y" 240 230 100; do
+        ((tries++ < 3)) || fail "the game window's plug-in menu open"
+        xdotool click 1
+    done
+    xdotool mousemove $((x + 160)) $((y + 38 + 18 * $1))
+    sleep 0.3
+    xdotool click 1
+}

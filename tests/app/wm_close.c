@@ -1,6 +1,7 @@
 /* Asks a window to close as a window manager does when its close box is
- * pressed: a WM_DELETE_WINDOW client message. The test servers run without a
- * window manager, so the scripts press the close box through this.
+ * pressed: a WM_DELETE_WINDOW client message. Most test servers run without a
+ * window manager, so the scripts press the close box through this (and do so
+ * under one too, for the same close).
  *
  * Usage: wm_close WINDOW-ID   (decimal or 0x hex, as xdotool and xwininfo give it)
  */

@@ -29,6 +29,7 @@
 #include "services/libraries/file_browser.h"
 #include "startup/main_system.h"
 #include "startup/main_window_ids.h"
+#include "startup/window_setting.h"
 #include "tests/render/graphics/presenter_fixtures.h"
 #include "tests/services/input/input_fakes.h"
 #include "tests/support/fake_vm.h"
@@ -592,6 +593,26 @@ TEST_F(MainWindowTest, WithoutConfirmationsCommandsActAtOnce)
     EXPECT_FALSE(window.GetWinMsg().IsRunning());
     mainSystem_.Shutdown();
     EXPECT_TRUE(std::filesystem::exists(SaveFile("WindowSetting.sav")));
+}
+
+// A window manager may maximise the game window (its own maximise is full
+// screen): closed so, it keeps its restored place and client size, so that
+// it comes back as it was and on the screen.
+TEST_F(MainWindowTest, AWindowClosedMaximisedKeepsItsRestoredPlace)
+{
+    ASSERT_TRUE(mainSystem_.Init("", nullptr));
+    kelp0::CMainWindow& window = mainSystem_.GetWindow();
+    pw::SetWindowPosition(window.GetHandle(), 120, 80);
+    pw::Show(window.GetHandle(), pw::ShowCommand::Maximize);
+    window.RequestClose();
+    window.DrainMessages();
+    mainSystem_.Shutdown();
+    kelp0::CWindowSetting saved;
+    ASSERT_TRUE(saved.Load(platform::fs::FromNativePath(game_.Join("SaveData"))));
+    EXPECT_EQ(saved.windowLeft, 120);
+    EXPECT_EQ(saved.windowTop, 80);
+    EXPECT_EQ(saved.lastClientWidth, 1024);
+    EXPECT_EQ(saved.lastClientHeight, 768);
 }
 
 TEST_F(MainWindowTest, MenuShowsTheGameAndGreysAMissingManual)

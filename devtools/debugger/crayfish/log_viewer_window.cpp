@@ -9,6 +9,7 @@
 #include "base/filesystem/file_ops.h"
 #include "devtools/debugger/crayfish/log_list.h"
 #include "devtools/kit/cell_text.h"
+#include "devtools/kit/window_geometry.h"
 #include "platform/text/sjis.h"
 #include "platform/text/sjis_cursor.h"
 #include "base/common/format.h"
@@ -341,12 +342,12 @@ void CLogViewerWindow::PaneKey(std::uintptr_t wparam)
 
 std::intptr_t CLogViewerWindow::OnDestroy(debuggerkit::PaneHandle, std::uintptr_t, std::intptr_t)
 {
-    // The restored place, also of a window closed maximised or minimised.
-    pw::Placement placement;
-    if (pw::GetWindowPlacement(GetWindow(), placement)) {
-        const pw::Rect& rect = placement.normal;
-        WritePlacement(folder_, CPlacement{rect.left, rect.top, rect.Width(), rect.Height()});
-    }
+    // The restored place, also of a window closed maximised or minimised; its
+    // height is the window's own, the menu strip included.
+    devkit::WindowGeometry place;
+    if (devkit::RestoredGeometry(GetWindow(), place))
+        WritePlacement(folder_,
+                       CPlacement{place.x, place.y, place.width, place.height + pw::GetMetrics().menuStripHeight});
     textView_.Release();
     return 0; // the game goes on
 }

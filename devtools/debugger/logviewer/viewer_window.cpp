@@ -132,11 +132,12 @@ void CViewerWindow::SaveActivePageFromDialog()
 
 std::intptr_t CViewerWindow::OnDestroy(debuggerkit::PaneHandle, std::uintptr_t, std::intptr_t)
 {
-    // The restored place, also of a window closed maximised or minimised.
-    pw::Placement placement;
-    if (pw::GetWindowPlacement(GetWindow(), placement)) {
-        const pw::Rect& rect = placement.normal;
-        devkit::SaveGeometry(devkit::kWindowGeometry, {rect.left, rect.top, rect.Width(), rect.Height()}, kRegistryKey);
+    // The restored place, also of a window closed maximised or minimised; its
+    // height is the window's own, the menu strip included.
+    devkit::WindowGeometry place;
+    if (devkit::RestoredGeometry(GetWindow(), place)) {
+        place.height += pw::GetMetrics().menuStripHeight;
+        devkit::SaveGeometry(devkit::kWindowGeometry, place, kRegistryKey);
     }
     for (const std::unique_ptr<CLogWnd>& page : pages_)
         page->DestroyWindow();

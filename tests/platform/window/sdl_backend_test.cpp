@@ -7,6 +7,7 @@
 
 #include "platform/window/gl_window.h"
 #include "platform/window/sdl_hooks.h"
+#include "platform/window/sdl_library.h"
 #include "platform/window/window.h"
 
 namespace pw = platform::window;
@@ -212,4 +213,92 @@ TEST_F(SdlBackendTest, MessageOnlyWindowsStayOffTheDisplay)
         pw::DispatchMessage(m);
     EXPECT_EQ(received, 1);
     EXPECT_TRUE(pw::Destroy(only));
+}
+
+namespace {
+
+// What SDL reports of a window under a window manager: the frame round it,
+// and the state the manager gave it.
+struct ManagedWindow {
+    static inline Uint32 state = 0;
+    static Uint32 Flags(SDL_Window*) { return SDL_WINDOW_SHOWN | state; }
+    static int Borders(SDL_Window*, int* top, int* left, int* bottom, int* right)
+    {
+        *top = 20;
+        *left = 1;
+        *bottom = 5;
+        *right = 1;
+        return 0;
+    }
+
+    ManagedWindow()
+    {
+        state = 0;
+        pw::ReplaceSdlFunctionForTesting("SDL_GetWindowFlags", reinterpret_cast<void*>(&Flags), &flags);
+        pw::ReplaceSdlFunctionForTesting("SDL_GetWindowBordersSize", reinterpret_cast<void*>(&Borders), &borders);
+    }
+    ~ManagedWindow()
+    {
+        void* ours = nullptr;
+        pw::ReplaceSdlFunctionForTesting("SDL_GetWindowFlags", flags, &ours);
+        pw::ReplaceSdlFunctionForTesting("SDL_GetWindowBordersSize", borders, &ours);
+    }
+    void* flags = nullptr;
+    void* borders = nullptr;
+};
+
+void PushWindowEvent(pw::Handle window, Uint8 event)
+{
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = event;
+    e.window.windowID = SDL_GetWindowID(pw::GetSdlWindow(window));
+    SDL_PushEvent(&e);
+}
+
+std::vector<int> Sides(const pw::Rect& r) { return {r.left, r.top, r.right, r.bottom}; }
+
+} // namespace
+
+// Places are the frame's: the frame's top-left goes where it is asked, and
+// the outer rectangle is read back. A manager that maximises the window
+// configures it before it tells of the state, the two in one pump or in
+// two: either way the restored place is the one the window had before.
+TEST_F(SdlBackendTest, PlacesAreTheFramesAndAMaximisedWindowKeepsItsRestoredPlace)
+{
+    for (const bool stateInNextPump : {true, false}) {
+        ManagedWindow managed;
+        SDL_Window* sdl = pw::GetSdlWindow(window);
+        SDL_SetWindowSize(sdl, 320, 200);
+        ASSERT_TRUE(pw::SetWindowPosition(window, 100, 50));
+        int x = 0, y = 0;
+        SDL_GetWindowPosition(sdl, &x, &y);
+        EXPECT_EQ(x, 101) << "the client area inside the frame";
+        EXPECT_EQ(y, 70);
+
+        // A person drags the window, and leaves it there a while.
+        SDL_SetWindowPosition(sdl, 201, 170);
+        PushWindowEvent(window, SDL_WINDOWEVENT_MOVED);
+        Drain();
+        pw::Rect rect;
+        ASSERT_TRUE(pw::GetWindowRect(window, rect));
+        EXPECT_EQ(Sides(rect), (std::vector<int>{200, 150, 522, 375}));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+        SDL_SetWindowPosition(sdl, 0, 20);
+        SDL_SetWindowSize(sdl, 1920, 1055);
+        PushWindowEvent(window, SDL_WINDOWEVENT_SIZE_CHANGED);
+        if (stateInNextPump)
+            Drain();
+        ManagedWindow::state = SDL_WINDOW_MAXIMIZED;
+        PushWindowEvent(window, SDL_WINDOWEVENT_MAXIMIZED);
+        Drain();
+
+        pw::Placement placement;
+        ASSERT_TRUE(pw::GetWindowPlacement(window, placement));
+        EXPECT_TRUE(placement.maximized);
+        EXPECT_EQ(Sides(placement.normal), Sides(rect)) << (stateInNextPump ? "state in the next pump" : "one pump");
+        EXPECT_EQ(placement.normalClientWidth, 320);
+        EXPECT_EQ(placement.normalClientHeight, 200);
+    }
 }
