@@ -31,6 +31,7 @@
 #include "tests/support/golden_picture.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/test_support.h"
+#include "tests/support/test_window.h"
 #include "tools/settings_files/settings_writer.h"
 
 namespace {
@@ -273,15 +274,8 @@ class LogViewerSmoke : public LogWindowsTest {};
 
 TEST_F(LogViewerSmoke, APagesMenuIsWorkedByTheKeys)
 {
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !*display)
-        GTEST_SKIP() << "no X display";
-    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "no xdotool";
-    ::unsetenv("TOBIN_HEADLESS");
-    ::setenv("SDL_VIDEODRIVER", "x11", 1);
-    if (pw::IsHeadless())
-        GTEST_SKIP() << "this process already chose headless windows";
+    if (const std::string why = testsupport::WhyNoXDisplay(true); !why.empty())
+        GTEST_SKIP() << why;
 
     platform::registry::WriteDWORD(kViewerKey, "WindowX", 0);
     platform::registry::WriteDWORD(kViewerKey, "WindowY", 0);

@@ -16,6 +16,7 @@
 #include "platform/window/headless.h"
 #include "platform/window/sdl_hooks.h"
 #include "platform/window/window.h"
+#include "tests/support/test_window.h"
 
 namespace ui = platform::ui;
 namespace win = platform::window;
@@ -25,15 +26,8 @@ namespace win = platform::window;
 // click on the bar's lower arrow coming back to the pane as a line down.
 TEST(DevWindowSmoke, PictureAndBarAreDrawnAndTheArrowScrolls)
 {
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !*display)
-        GTEST_SKIP() << "no X display";
-    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "no xdotool";
-    ::unsetenv("TOBIN_HEADLESS");
-    ::setenv("SDL_VIDEODRIVER", "x11", 1);
-    if (win::IsHeadless())
-        GTEST_SKIP() << "this process already chose headless windows";
+    if (const std::string why = testsupport::WhyNoXDisplay(true); !why.empty())
+        GTEST_SKIP() << why;
 
     std::vector<std::uintptr_t> scrolls;
     win::CreateParams params;
@@ -119,15 +113,8 @@ TEST(DevWindowSmoke, PictureAndBarAreDrawnAndTheArrowScrolls)
 // window as WM_COMMAND, and Escape or a click outside close it with none.
 TEST(DevWindowSmoke, PanePopupIsDrawnAndAnswersMouseAndKeys)
 {
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !*display)
-        GTEST_SKIP() << "no X display";
-    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "no xdotool";
-    ::unsetenv("TOBIN_HEADLESS");
-    ::setenv("SDL_VIDEODRIVER", "x11", 1);
-    if (win::IsHeadless())
-        GTEST_SKIP() << "this process already chose headless windows";
+    if (const std::string why = testsupport::WhyNoXDisplay(true); !why.empty())
+        GTEST_SKIP() << why;
 
     constexpr std::uint32_t kFirst = 101, kSecond = 102, kGrey = 103;
     std::string userAction; // xdotool's arguments, run once the pop-up is open

@@ -17,6 +17,7 @@
 #include "platform/window/headless.h"
 #include "platform/window/sdl_hooks.h"
 #include "platform/window/window.h"
+#include "tests/support/test_window.h"
 
 namespace ui = platform::ui;
 namespace win = platform::window;
@@ -25,13 +26,8 @@ using platform::text::Sjis;
 // Runs on an X display only (ctest starts it under xvfb-run in a process of its own).
 TEST(MenuStripSmoke, StripIsDrawnAboveABlackClientArea)
 {
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !*display)
-        GTEST_SKIP() << "no X display";
-    ::unsetenv("TOBIN_HEADLESS");
-    ::setenv("SDL_VIDEODRIVER", "x11", 1);
-    if (win::IsHeadless())
-        GTEST_SKIP() << "this process already chose headless windows";
+    if (const std::string why = testsupport::WhyNoXDisplay(false); !why.empty())
+        GTEST_SKIP() << why;
 
     win::CreateParams params;
     params.title = "smoke";
@@ -138,15 +134,8 @@ bool Xdotool(const std::string& arguments) { return std::system(("xdotool " + ar
 // the cursor position the game reads at the press.
 TEST(MenuStripSmoke, APressHeldOverTheClientLeavesTheQueueToTheGameAndTheCursorFollows)
 {
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !*display)
-        GTEST_SKIP() << "no X display";
-    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "no xdotool";
-    ::unsetenv("TOBIN_HEADLESS");
-    ::setenv("SDL_VIDEODRIVER", "x11", 1);
-    if (win::IsHeadless())
-        GTEST_SKIP() << "this process already chose headless windows";
+    if (const std::string why = testsupport::WhyNoXDisplay(true); !why.empty())
+        GTEST_SKIP() << why;
 
     win::CreateParams params;
     params.title = "drag";
@@ -220,15 +209,8 @@ std::intptr_t RecordInput(win::Handle window, std::uint32_t message, std::uintpt
 // click on the game is the game's, even before the game draws again.
 TEST(MenuStripSmoke, AClickAfterAChosenItemIsTheWindowsBeforeTheNextFrame)
 {
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !*display)
-        GTEST_SKIP() << "no X display";
-    if (std::system("command -v xdotool >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "no xdotool";
-    ::unsetenv("TOBIN_HEADLESS");
-    ::setenv("SDL_VIDEODRIVER", "x11", 1);
-    if (win::IsHeadless())
-        GTEST_SKIP() << "this process already chose headless windows";
+    if (const std::string why = testsupport::WhyNoXDisplay(true); !why.empty())
+        GTEST_SKIP() << why;
 
     g_heard = Heard{};
     win::CreateParams params;
@@ -301,13 +283,8 @@ std::intptr_t EscapeEndsDialog(ui::CDialogWindow* dialog, unsigned message, std:
 
 TEST(DrawnDialogSmoke, EscapeReachesTheProcedureAsCancel)
 {
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !*display)
-        GTEST_SKIP() << "no X display";
-    ::unsetenv("TOBIN_HEADLESS");
-    ::setenv("SDL_VIDEODRIVER", "x11", 1);
-    if (win::IsHeadless())
-        GTEST_SKIP() << "this process already chose headless windows";
+    if (const std::string why = testsupport::WhyNoXDisplay(false); !why.empty())
+        GTEST_SKIP() << why;
 
     ui::DialogTemplate dialog;
     dialog.caption = "smoke dialog";
