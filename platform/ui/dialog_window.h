@@ -38,6 +38,9 @@ struct DialogTemplate {
     int width = 0, height = 0;
     std::string font;
     int fontPoints = 9;
+    // A dialog without a title bar has no frame at all: its window is the
+    // size the dialog gives it (a small editor over a list row, say).
+    bool titleBar = true;
     std::vector<DialogControl> controls;
 };
 

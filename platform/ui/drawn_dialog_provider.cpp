@@ -258,6 +258,7 @@ public:
         params.clientWidth = width;
         params.clientHeight = height;
         params.resizable = false;
+        params.popup = !dialogTemplate.titleBar;
         params.dialog = true;
         params.owner = ownerWindow;
         params.procedure = [&layer](Handle window, std::uint32_t message, std::uintptr_t wparam,

@@ -16,6 +16,7 @@ std::optional<std::string> CInputDlg::Run(void* owner, const std::string& start,
     t.resourceId = kInputDialog;
     t.width = kWidth;
     t.height = kHeight;
+    t.titleBar = false;
     t.controls.push_back({ui::ControlKind::Edit, kEditCommand, std::string(), 2, 2, 136, 20});
     t.controls.push_back({ui::ControlKind::Button, kEditCloseCommand, Sjis("×"), 138, 2, 20, 20});
     if (DoModal(t, owner, -1) != 0)
