@@ -127,6 +127,32 @@ bool DrainFrames(win::Handle window)
 
 bool Xdotool(const std::string& arguments) { return std::system(("xdotool " + arguments).c_str()) == 0; }
 
+// A 320 by 200 game window with a one-item system menu (Exit, 40003), shown
+// and drawn a few frames; null when the window cannot be made.
+struct MenuWindow {
+    win::Handle window = nullptr;
+    ui::MenuHandle bar = nullptr;
+};
+MenuWindow OpenWithSystemMenu(const char* title, win::Procedure procedure)
+{
+    win::CreateParams params;
+    params.title = title;
+    params.clientWidth = 320;
+    params.clientHeight = 200;
+    params.procedure = procedure;
+    MenuWindow opened{win::Create(params), nullptr};
+    if (!opened.window)
+        return opened;
+    opened.bar = ui::CreateMenuBar();
+    ui::MenuHandle system = ui::CreatePopupMenu();
+    ui::InsertItem(system, 0, Sjis("ゲームを終了する(&X)"), 40003);
+    ui::InsertSubMenu(opened.bar, 0, Sjis("ｼｽﾃﾑ(&S)"), system);
+    EXPECT_TRUE(ui::SetWindowMenu(opened.window, opened.bar));
+    win::Show(opened.window, win::ShowCommand::Show);
+    DrainFrames(opened.window);
+    return opened;
+}
+
 } // namespace
 
 // A drag over the game with a real pointer: the press must neither keep the
@@ -137,20 +163,8 @@ TEST(MenuStripSmoke, APressHeldOverTheClientLeavesTheQueueToTheGameAndTheCursorF
     if (const std::string why = testsupport::WhyNoXDisplay(true); !why.empty())
         GTEST_SKIP() << why;
 
-    win::CreateParams params;
-    params.title = "drag";
-    params.clientWidth = 320;
-    params.clientHeight = 200;
-    params.procedure = PaintOnRequest;
-    win::Handle window = win::Create(params);
+    const auto [window, bar] = OpenWithSystemMenu("drag", PaintOnRequest);
     ASSERT_NE(window, nullptr);
-    ui::MenuHandle bar = ui::CreateMenuBar();
-    ui::MenuHandle system = ui::CreatePopupMenu();
-    ui::InsertItem(system, 0, Sjis("ゲームを終了する(&X)"), 40003);
-    ui::InsertSubMenu(bar, 0, Sjis("ｼｽﾃﾑ(&S)"), system);
-    ASSERT_TRUE(ui::SetWindowMenu(window, bar));
-    win::Show(window, win::ShowCommand::Show);
-    DrainFrames(window);
 
     // Placed by the server's own idea of where the window is, not ours.
     const int strip = win::MenuStripHeight(window);
@@ -213,20 +227,8 @@ TEST(MenuStripSmoke, AClickAfterAChosenItemIsTheWindowsBeforeTheNextFrame)
         GTEST_SKIP() << why;
 
     g_heard = Heard{};
-    win::CreateParams params;
-    params.title = "choose";
-    params.clientWidth = 320;
-    params.clientHeight = 200;
-    params.procedure = RecordInput;
-    win::Handle window = win::Create(params);
+    const auto [window, bar] = OpenWithSystemMenu("choose", RecordInput);
     ASSERT_NE(window, nullptr);
-    ui::MenuHandle bar = ui::CreateMenuBar();
-    ui::MenuHandle system = ui::CreatePopupMenu();
-    ui::InsertItem(system, 0, Sjis("ゲームを終了する(&X)"), 40003);
-    ui::InsertSubMenu(bar, 0, Sjis("ｼｽﾃﾑ(&S)"), system);
-    ASSERT_TRUE(ui::SetWindowMenu(window, bar));
-    win::Show(window, win::ShowCommand::Show);
-    DrainFrames(window);
 
     const int strip = win::MenuStripHeight(window);
     const std::string at = "search --name '^choose$' mousemove --window %1 ";
