@@ -1,6 +1,8 @@
 #include <algorithm>
+#include <deque>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include <imgui.h>
@@ -35,12 +37,106 @@ public:
     CDialogLayer(Handle window, CDialogWindow& dialog) : window_(window), dialog_(dialog)
     {
         base_ = BaseUnitsFor(dialog.Template().fontPoints);
+        // Only a window with GL is drawn; without, the keys act on the dialog at once.
+        drawn_ = window::GetGLContext(window) != nullptr;
     }
 
     bool OnEvent(const SDL_Event& event) override
     {
-        if (surface_)
+        // Input waits while the edit that takes the keyboard is being made
+        // active, and behind a key released before a frame saw it pressed.
+        if ((drawn_ && !surfaceTried_) || holdForFocus_ || !held_.empty())
+            held_.push_back(event);
+        else
+            Deliver(event);
+        if (IsInputEvent(event))
+            window::Invalidate(window_);
+        return IsInputEvent(event);
+    }
+
+    void Draw() override
+    {
+        if (!surface_)
+            surface_ = CImGuiSurface::Create(window_);
+        if (!surfaceTried_) {
+            surfaceTried_ = true;
+            // The control that has the keyboard when the dialog is activated:
+            // an edit takes the keys typed from the start.
+            focusControl_ = FocusControl();
+            holdForFocus_ = surface_ && focusControl_ && focusControl_->kind == ControlKind::Edit;
+        }
+        if (!surface_ || !surface_->BeginFrame()) {
+            holdForFocus_ = false;
+            Release();
+            return;
+        }
+        const ImGuiIO& io = ImGui::GetIO();
+        ImGui::SetNextWindowPos(ImVec2(0, 0));
+        ImGui::SetNextWindowSize(io.DisplaySize);
+        ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+        ImGui::Begin("##dialog", nullptr,
+                     ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+                         ImGuiWindowFlags_NoBringToFrontOnFocus);
+        // The dialog font's glyphs are about the base unit height less its leading.
+        ImGui::SetWindowFontScale(FontScale());
+        const auto& controls = dialog_.Template().controls;
+        for (std::size_t i = 0; i < controls.size(); ++i) {
+            ImGui::PushID(int(i));
+            const bool focusHere = holdForFocus_ && &controls[i] == focusControl_;
+            // The request takes effect at the next frame, and the edit is active the frame after.
+            if (focusHere && focusFrames_++ == 0)
+                ImGui::SetKeyboardFocusHere();
+            DrawControl(controls[i]);
+            if (focusHere && (ImGui::IsItemActive() || focusFrames_ > 3))
+                holdForFocus_ = false;
+            ImGui::PopID();
+        }
+        ImGui::End();
+        ImGui::PopStyleVar();
+        surface_->EndFrame();
+        if (enterPressed_) {
+            enterPressed_ = false;
+            pending_.push_back({WM_COMMAND, std::uintptr_t(DefaultCommand())});
+        }
+        keysDown_.clear();
+        Release();
+        if (holdForFocus_ || !held_.empty())
+            window::Invalidate(window_);
+    }
+
+    std::vector<PendingMessage> TakePending()
+    {
+        std::vector<PendingMessage> out;
+        out.swap(pending_);
+        return out;
+    }
+    void Post(unsigned message, std::uintptr_t wparam) { pending_.push_back({message, wparam}); }
+
+private:
+    // Hands the held events on, up to one that must wait for another frame.
+    void Release()
+    {
+        while (!holdForFocus_ && !held_.empty() && !WaitsForFrame(held_.front())) {
+            const SDL_Event event = held_.front();
+            held_.pop_front();
+            Deliver(event);
+        }
+    }
+
+    // A key released before any frame saw it down would never have been
+    // pressed for the controls (the toolkit reads keys as held or not).
+    bool WaitsForFrame(const SDL_Event& event) const
+    {
+        return surface_ && event.type == SDL_KEYUP && keysDown_.count(event.key.keysym.scancode) != 0;
+    }
+
+    void Deliver(const SDL_Event& event)
+    {
+        if (surface_) {
             surface_->Feed(event);
+            if (event.type == SDL_KEYDOWN)
+                keysDown_.insert(event.key.keysym.scancode);
+        }
         if (event.type == SDL_KEYDOWN && !event.key.repeat) {
             if (event.key.keysym.sym == SDLK_ESCAPE) {
                 pending_.push_back({WM_COMMAND, kCancelCommand});
@@ -54,50 +150,22 @@ public:
                     pending_.push_back({WM_COMMAND, std::uintptr_t(DefaultCommand())});
             }
         }
-        if (IsInputEvent(event))
-            window::Invalidate(window_);
-        return IsInputEvent(event);
     }
 
-    void Draw() override
+    // The control the procedure gave the focus, else the first that can take it.
+    const DialogControl* FocusControl() const
     {
-        if (!surface_)
-            surface_ = CImGuiSurface::Create(window_);
-        if (!surface_ || !surface_->BeginFrame())
-            return;
-        const ImGuiIO& io = ImGui::GetIO();
-        ImGui::SetNextWindowPos(ImVec2(0, 0));
-        ImGui::SetNextWindowSize(io.DisplaySize);
-        ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
-        ImGui::Begin("##dialog", nullptr,
-                     ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
-                         ImGuiWindowFlags_NoBringToFrontOnFocus);
-        // The dialog font's glyphs are about the base unit height less its leading.
-        ImGui::SetWindowFontScale(FontScale());
         const auto& controls = dialog_.Template().controls;
-        for (std::size_t i = 0; i < controls.size(); ++i) {
-            ImGui::PushID(int(i));
-            DrawControl(controls[i]);
-            ImGui::PopID();
-        }
-        ImGui::End();
-        ImGui::PopStyleVar();
-        surface_->EndFrame();
-        if (enterPressed_) {
-            enterPressed_ = false;
-            pending_.push_back({WM_COMMAND, std::uintptr_t(DefaultCommand())});
-        }
+        for (const DialogControl& control : controls)
+            if (control.id != -1 && control.id == dialog_.Focus())
+                return &control;
+        for (const DialogControl& control : controls)
+            if (control.kind != ControlKind::Static && control.kind != ControlKind::ReadOnlyEdit &&
+                (control.id == -1 || dialog_.IsItemEnabled(control.id)))
+                return &control;
+        return nullptr;
     }
 
-    std::vector<PendingMessage> TakePending()
-    {
-        std::vector<PendingMessage> out;
-        out.swap(pending_);
-        return out;
-    }
-    void Post(unsigned message, std::uintptr_t wparam) { pending_.push_back({message, wparam}); }
-
-private:
     float FontScale() const { return DialogLineHeight(base_) / UiFontSize(); }
 
     int DefaultCommand() const
@@ -192,6 +260,13 @@ private:
     std::unique_ptr<CImGuiSurface> surface_;
     std::vector<PendingMessage> pending_;
     bool enterPressed_ = false;
+    bool drawn_ = false;
+    bool surfaceTried_ = false;
+    const DialogControl* focusControl_ = nullptr;
+    bool holdForFocus_ = false;
+    int focusFrames_ = 0;
+    std::deque<SDL_Event> held_;
+    std::set<SDL_Scancode> keysDown_;
 };
 
 void CentreOver(Handle dialogWindow, void* owner, int width, int height)

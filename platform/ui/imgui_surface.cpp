@@ -146,6 +146,24 @@ bool CImGuiSurface::BeginFrame()
         ImGui_ImplOpenGL3_NewFrame();
     }
     ImGui_ImplSDL2_NewFrame();
+    // The backend reads the pointer through the global query, which on X11
+    // answers from a cache that a pointer moved by another program leaves
+    // stale (a click would land where the pointer was before); the window's own
+    // pointer events place it exactly.
+    if (ImGui::IsMousePosValid()) {
+        SDL_Window* sdl = window::GetSdlWindow(window_);
+        int x = 0, y = 0;
+        if (SDL_GetMouseFocus() == sdl) {
+            SDL_GetMouseState(&x, &y);
+        } else {
+            int left = 0, top = 0;
+            window::GetCursorScreenPos(x, y);
+            SDL_GetWindowPosition(sdl, &left, &top);
+            x -= left;
+            y -= top;
+        }
+        io.MousePos = ImVec2(float(x), float(y));
+    }
     ImGui::NewFrame();
     return true;
 }

@@ -601,6 +601,7 @@ protected:
         platform::registry::WriteDWORD(kMainKey, "WindowY", 0);
         VarWindows::SetUp();
     }
+    bool EditOnScreen(int row, const std::string& keys, bool closeBox = false);
 };
 
 // A shell command's standard output.
@@ -724,6 +725,101 @@ TEST_F(VarWatchSmoke, TheValueEditorOpensAroundTheCursor)
         for (const auto& [x, y] : {std::pair{158, 12}, std::pair{140, 1}, std::pair{140, 22}})
             EXPECT_NE(shown.Pixel(x, y), button) << x << "," << y;
     }
+}
+
+// The person at the screen edits a value: double-clicks the row with the real
+// pointer, waits for the value editor to show, then types and ends it with
+// `keys` (xdotool's arguments) or a click on its close button, and waits for
+// it to go. Keys go wherever the keyboard is, as a person's do: the editor
+// must hold it from the start. Answers false when the editor never showed or
+// did not end (it is then closed by force).
+bool VarWatchSmoke::EditOnScreen(int row, const std::string& keys, bool closeBox)
+{
+    const ui::PaneHandle pane = Pane(CVarWnd::kGlobals).GetHandle();
+    const std::string windows =
+        "timeout 10 xdotool search --onlyvisible --pid " + std::to_string(::getpid()) + " 2>/dev/null";
+    auto pump = [] {
+        pw::Message message;
+        while (pw::PeekMessage(message))
+            pw::DispatchMessage(message);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    };
+    int sx = 150, sy = row * 16 + 5;
+    if (!ui::PaneToScreen(pane, sx, sy))
+        return false;
+    const std::set<std::string> before = Words(Output(windows));
+    std::atomic<bool> done{false};
+    bool shown = false, ended = false;
+    std::thread person([&] {
+        std::system(("timeout 10 xdotool mousemove " + std::to_string(sx) + " " + std::to_string(sy) +
+                     " click --repeat 2 --delay 80 1")
+                        .c_str());
+        std::string id;
+        for (int i = 0; i < 100 && id.empty(); ++i) {
+            for (const std::string& w : Words(Output(windows)))
+                if (!before.count(w))
+                    id = w;
+            if (id.empty())
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        shown = !id.empty();
+        if (shown) {
+            // A person starts typing once the box is in front of them.
+            for (int i = 0; i < 50 && Output("timeout 10 xdotool getwindowfocus 2>/dev/null") != id + "\n"; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            std::system(("timeout 10 xdotool " + keys).c_str());
+            if (closeBox) {
+                const std::string info = Output("timeout 10 xwininfo -id " + id);
+                const int x = InfoField(info, "Absolute upper-left X"), y = InfoField(info, "Absolute upper-left Y");
+                std::system(("timeout 10 xdotool mousemove --sync " + std::to_string(x + 148) + " " +
+                             std::to_string(y + 12) + " click 1")
+                                .c_str());
+            }
+            for (int i = 0; i < 50 && !ended; ++i) {
+                ended = !Words(Output(windows)).count(id);
+                if (!ended)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+            // Never leave the test waiting in the dialog.
+            for (int i = 0; i < 5 && Words(Output(windows)).count(id); ++i)
+                std::system(("timeout 10 xdotool windowfocus --sync " + id + " key Escape; sleep 0.5").c_str());
+        }
+        done = true;
+    });
+    while (!done)
+        pump();
+    person.join();
+    for (int i = 0; i < 5; ++i)
+        pump();
+    return shown && ended;
+}
+
+TEST_F(VarWatchSmoke, TypedValuesAreStoredOnReturnOnly)
+{
+    frame->Tabs().Select(1);
+    for (int i = 0; i < 10; ++i) {
+        pw::Message message;
+        while (pw::PeekMessage(message))
+            pw::DispatchMessage(message);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    // The edit holds the value selected: typing replaces it; Return stores it.
+    ASSERT_TRUE(EditOnScreen(0, "key --delay 50 1 2 Return"));
+    EXPECT_EQ(m.Global(0), 12);
+    EXPECT_EQ(doc.GetGlobalRow(0)->value, "12");
+    // The keys of an edit work in it: the end, a rubbed-out digit, the keypad.
+    ASSERT_TRUE(EditOnScreen(0, "key --delay 50 End BackSpace KP_7 Return"));
+    EXPECT_EQ(m.Global(0), 17);
+    // Escape and the close button leave the value as it was.
+    ASSERT_TRUE(EditOnScreen(0, "key --delay 50 9 9 Escape"));
+    EXPECT_EQ(m.Global(0), 17);
+    ASSERT_TRUE(EditOnScreen(0, "key --delay 50 9 8", true));
+    EXPECT_EQ(m.Global(0), 17);
+    EXPECT_EQ(doc.GetGlobalRow(0)->value, "17");
+    // A string: its text, selected whole, replaced.
+    const int title = m.Global(2);
+    ASSERT_TRUE(EditOnScreen(2, "key --delay 50 ctrl+a b y e Return"));
+    EXPECT_EQ(m.Text(title), "bye");
 }
 
 } // namespace
