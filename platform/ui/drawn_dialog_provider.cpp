@@ -45,7 +45,7 @@ public:
     {
         // Input waits while the edit that takes the keyboard is being made
         // active, and behind a key released before a frame saw it pressed.
-        if ((drawn_ && !surfaceTried_) || holdForFocus_ || !held_.empty())
+        if ((drawn_ && !surfaceTried_) || holdForFocus_ || !held_.empty() || WaitsForFrame(event))
             held_.push_back(event);
         else
             Deliver(event);
@@ -370,6 +370,8 @@ public:
             window::SetTitle(window, shownCaption);
             PlaceDialog(window, dialog, ownerWindow, width, height);
             window::Show(window, window::ShowCommand::Show);
+            // Shown, a dialog is the active window, whatever a window manager makes of new windows.
+            window::SetFocus(window);
             const Handle previousModal = ModalWindow();
             SetModalWindow(window);
             deliver(WM_ACTIVATE, window::WA_ACTIVE, 0);

@@ -68,7 +68,7 @@ SDL_Window* NewGlWindow(const CreateParams& params, SDL_GLContext& gl)
 {
     const std::string title = platform::text::CP932ToUTF8(params.title);
     const Uint32 flags = SDL_WINDOW_HIDDEN | (params.resizable ? SDL_WINDOW_RESIZABLE : 0) |
-        (params.popup ? SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_SKIP_TASKBAR : 0);
+        (params.popup ? SDL_WINDOW_BORDERLESS | SDL_WINDOW_SKIP_TASKBAR : 0);
     const int w = std::max(1, params.clientWidth), h = std::max(1, params.clientHeight);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);

@@ -35,7 +35,8 @@ struct CreateParams {
     int clientWidth = 640; // the area the game draws in, below any menu strip
     int clientHeight = 480;
     bool resizable = true;
-    bool popup = false; // no frame, above the other windows, not in the task bar
+    // No frame and not in the task bar; stacked as any window (a dialog's owner keeps it above itself).
+    bool popup = false;
     // Only receives messages: an object of the process, never shown and never
     // on a display, so that it can be made in every run.
     bool messageOnly = false;

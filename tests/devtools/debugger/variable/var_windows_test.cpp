@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <iterator>
 #include <set>
 #include <sstream>
@@ -601,7 +602,12 @@ protected:
         platform::registry::WriteDWORD(kMainKey, "WindowY", 0);
         VarWindows::SetUp();
     }
-    bool EditOnScreen(int row, const std::string& keys, bool closeBox = false);
+    bool EditOnScreen(int row, const std::function<void(const std::string& id)>& act);
+    bool EditOnScreen(int row, const std::string& keys) { return EditOnScreen(row, Keys(keys)); }
+    static std::function<void(const std::string&)> Keys(const std::string& keys)
+    {
+        return [keys](const std::string&) { std::system(("timeout 10 xdotool " + keys).c_str()); };
+    }
 };
 
 // A shell command's standard output.
@@ -628,6 +634,27 @@ int InfoField(const std::string& info, const std::string& name)
 {
     const std::size_t at = info.find(name + ":");
     return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + name.size() + 1);
+}
+
+// A window's top-left on the screen.
+std::pair<int, int> Corner(const std::string& id)
+{
+    const std::string info = Output("timeout 10 xwininfo -id " + id);
+    return {InfoField(info, "Absolute upper-left X"), InfoField(info, "Absolute upper-left Y")};
+}
+
+// The colour of a pixel of the screen, 0xRRGGBB; 0xFF000000 when unread.
+std::uint32_t ScreenPixel(int x, int y)
+{
+    unsigned char rgb[3] = {};
+    std::size_t read = 0;
+    const std::string command = "timeout 10 import -window root -crop 1x1+" + std::to_string(x) + "+" +
+        std::to_string(y) + " -depth 8 rgb:- 2>/dev/null";
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        read = std::fread(rgb, 1, sizeof rgb, pipe);
+        ::pclose(pipe);
+    }
+    return read == sizeof rgb ? std::uint32_t(rgb[0]) << 16 | std::uint32_t(rgb[1]) << 8 | rgb[2] : 0xFF000000u;
 }
 
 struct ShownDialog {
@@ -728,12 +755,11 @@ TEST_F(VarWatchSmoke, TheValueEditorOpensAroundTheCursor)
 }
 
 // The person at the screen edits a value: double-clicks the row with the real
-// pointer, waits for the value editor to show, then types and ends it with
-// `keys` (xdotool's arguments) or a click on its close button, and waits for
-// it to go. Keys go wherever the keyboard is, as a person's do: the editor
-// must hold it from the start. Answers false when the editor never showed or
-// did not end (it is then closed by force).
-bool VarWatchSmoke::EditOnScreen(int row, const std::string& keys, bool closeBox)
+// pointer, waits for the value editor to show, then does `act` with its
+// window (types and ends it with xdotool's `keys`, say) and waits for it to go. Keys go wherever the keyboard is, as a
+// person's do: the editor must hold it from the start. Answers false when the editor never showed or did not end (it is
+// then closed by force).
+bool VarWatchSmoke::EditOnScreen(int row, const std::function<void(const std::string& id)>& act)
 {
     const ui::PaneHandle pane = Pane(CVarWnd::kGlobals).GetHandle();
     const std::string windows =
@@ -767,14 +793,7 @@ bool VarWatchSmoke::EditOnScreen(int row, const std::string& keys, bool closeBox
             // A person starts typing once the box is in front of them.
             for (int i = 0; i < 50 && Output("timeout 10 xdotool getwindowfocus 2>/dev/null") != id + "\n"; ++i)
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            std::system(("timeout 10 xdotool " + keys).c_str());
-            if (closeBox) {
-                const std::string info = Output("timeout 10 xwininfo -id " + id);
-                const int x = InfoField(info, "Absolute upper-left X"), y = InfoField(info, "Absolute upper-left Y");
-                std::system(("timeout 10 xdotool mousemove --sync " + std::to_string(x + 148) + " " +
-                             std::to_string(y + 12) + " click 1")
-                                .c_str());
-            }
+            act(id);
             for (int i = 0; i < 50 && !ended; ++i) {
                 ended = !Words(Output(windows)).count(id);
                 if (!ended)
@@ -813,9 +832,35 @@ TEST_F(VarWatchSmoke, TypedValuesAreStoredOnReturnOnly)
     // Escape and the close button leave the value as it was.
     ASSERT_TRUE(EditOnScreen(0, "key --delay 50 9 9 Escape"));
     EXPECT_EQ(m.Global(0), 17);
-    ASSERT_TRUE(EditOnScreen(0, "key --delay 50 9 8", true));
+    ASSERT_TRUE(EditOnScreen(0, [](const std::string& id) {
+        std::system("timeout 10 xdotool key --delay 50 9 8");
+        const auto [x, y] = Corner(id);
+        std::system(("timeout 10 xdotool mousemove --sync " + std::to_string(x + 148) + " " + std::to_string(y + 12) +
+                     " click 1")
+                        .c_str());
+    }));
     EXPECT_EQ(m.Global(0), 17);
     EXPECT_EQ(doc.GetGlobalRow(0)->value, "17");
+    // Another program's window raised over the editor covers it, as over any
+    // other window; the editor still takes the keys once it is turned to again.
+    std::uint32_t edit = 0, covered = 0;
+    ASSERT_TRUE(EditOnScreen(0, [&](const std::string& id) {
+        const auto [x, y] = Corner(id);
+        edit = ScreenPixel(x + 135, y + 12);
+        std::system(("xmessage -title other -xrm '*background: red' -geometry 300x120+" + std::to_string(x - 70) + "+" +
+                     std::to_string(y - 50) + " other >/dev/null 2>&1 &")
+                        .c_str());
+        const std::string other = Output("timeout 10 xdotool search --sync --onlyvisible --name '^other$' | head -1");
+        for (int i = 0; i < 50 && (covered = ScreenPixel(x + 135, y + 12)) != 0xFF0000; ++i) {
+            std::system(("timeout 10 xdotool windowraise " + other).c_str());
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        std::system(("timeout 10 xdotool windowkill " + other).c_str());
+        std::system(("timeout 10 xdotool windowfocus --sync " + id + " key --delay 50 5 Return").c_str());
+    }));
+    EXPECT_NE(edit, 0xFF0000u);
+    EXPECT_EQ(covered, 0xFF0000u);
+    EXPECT_EQ(m.Global(0), 5);
     // A string: its text, selected whole, replaced.
     const int title = m.Global(2);
     ASSERT_TRUE(EditOnScreen(2, "key --delay 50 ctrl+a b y e Return"));
