@@ -850,7 +850,9 @@ TEST_F(VarWatchSmoke, TypedValuesAreStoredOnReturnOnly)
         std::system(("xmessage -title other -xrm '*background: red' -geometry 300x120+" + std::to_string(x - 70) + "+" +
                      std::to_string(y - 50) + " other >/dev/null 2>&1 &")
                         .c_str());
-        const std::string other = Output("timeout 10 xdotool search --sync --onlyvisible --name '^other$' | head -1");
+        const std::set<std::string> found =
+            Words(Output("timeout 10 xdotool search --sync --onlyvisible --name '^other$'"));
+        const std::string other = found.empty() ? std::string() : *found.begin();
         for (int i = 0; i < 50 && (covered = ScreenPixel(x + 135, y + 12)) != 0xFF0000; ++i) {
             std::system(("timeout 10 xdotool windowraise " + other).c_str());
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
