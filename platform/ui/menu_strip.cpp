@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cfloat>
+#include <set>
 #include <string>
 #include <vector>
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include "platform/text/sjis_cursor.h"
 #include "platform/ui/imgui_surface.h"
@@ -53,6 +56,31 @@ bool EventPosition(const SDL_Event& event, int& y)
     }
 }
 
+bool IsKeyEvent(const SDL_Event& event)
+{
+    return event.type == SDL_KEYDOWN || event.type == SDL_KEYUP || event.type == SDL_TEXTINPUT;
+}
+
+bool Selectable(MenuHandle menu, int position)
+{
+    MenuItemInfo item;
+    return GetItem(menu, position, item) && !(item.flags & (kMenuSeparator | kMenuGrayed | kMenuDisabled));
+}
+
+// The next item the arrows land on from `from` (-1: none yet) going `step`
+// (1 down, -1 up), round the ends; separators and grey items are passed over.
+int NextSelectable(MenuHandle menu, int from, int step)
+{
+    const int count = GetItemCount(menu);
+    int at = from < 0 ? (step > 0 ? -1 : count) : from;
+    for (int tried = 0; tried < count; ++tried) {
+        at = ((at + step) % count + count) % count;
+        if (Selectable(menu, at))
+            return at;
+    }
+    return from;
+}
+
 class CMenuStripLayer final : public IUiLayer {
 public:
     explicit CMenuStripLayer(Handle window) : window_(window) {}
@@ -61,19 +89,33 @@ public:
     {
         if (!surface_)
             return false;
-        // A tracked pop-up takes the keys itself, as a menu does: they never reach the toolkit.
-        if (PopupActive() && (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP || event.type == SDL_TEXTINPUT)) {
-            if (event.type == SDL_KEYDOWN)
-                PopupKey(event.key.keysym.sym);
-            return true;
+        // An open menu takes the keys itself, as a menu does: they reach neither
+        // the toolkit nor the window, and neither do their releases.
+        if (IsKeyEvent(event)) {
+            if (event.type == SDL_KEYUP && takenKeys_.erase(event.key.keysym.scancode))
+                return true;
+            if (!MenuShown()) {
+                // Held on past the menu, the key is the window's again, release and all.
+                if (event.type == SDL_KEYDOWN)
+                    takenKeys_.erase(event.key.keysym.scancode);
+                return false;
+            }
+            if (event.type == SDL_KEYDOWN) {
+                takenKeys_.insert(event.key.keysym.scancode);
+                MenuKey(event.key.keysym.sym);
+            }
+            // A key pressed before the menu opened is released to the window that saw it go down.
+            return event.type != SDL_KEYUP;
         }
-        if (PopupActive() && event.type == SDL_MOUSEMOTION)
+        if (MenuShown() && event.type == SDL_MOUSEMOTION)
             mouseMoved_ = true;
+        if (event.type == SDL_MOUSEMOTION || event.type == SDL_MOUSEBUTTONDOWN)
+            keysLead_ = false;
         surface_->Feed(event);
         int y = 0;
         const bool mouse = EventPosition(event, y);
         const bool inStrip = mouse && y < window::MenuStripHeight(window_);
-        if (inStrip || open_ || PopupActive())
+        if (inStrip || MenuShown())
             window::Invalidate(window_); // hover and clicks show at the next paint
         // The system menu has no frame to live in here; a right click on the strip opens it.
         if (inStrip && event.type == SDL_MOUSEBUTTONDOWN && event.button.button == SDL_BUTTON_RIGHT && !open_) {
@@ -83,9 +125,7 @@ public:
             return true;
         }
         if (mouse)
-            return inStrip ? event.type != SDL_MOUSEMOTION : (open_ || PopupActive());
-        if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP || event.type == SDL_TEXTINPUT)
-            return open_ || PopupActive();
+            return inStrip ? event.type != SDL_MOUSEMOTION : MenuShown();
         return false;
     }
 
@@ -95,16 +135,29 @@ public:
             surface_ = CImGuiSurface::Create(window_);
         if (!surface_ || !surface_->BeginFrame())
             return;
+        // Until the pointer moves, the keys' choice of menu and item is not undone by
+        // the menu or item it rests on, as with the system's menus.
+        if (keysLead_)
+            ImGui::GetIO().MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
         ImGuiStyle& style = ImGui::GetStyle();
         const int stripHeight = window::MenuStripHeight(window_);
         style.DisplaySafeAreaPadding = ImVec2(0, 0);
         style.FramePadding.y = std::max(0.0f, (float(stripHeight) - ImGui::GetFontSize()) / 2);
 
         chosen_.clear();
+        closedByKey_ = false;
         MenuHandle opened = nullptr;
         int openedAt = -1;
         MenuHandle bar = GetWindowMenu(window_);
         if (bar && stripHeight > 0 && ImGui::BeginMainMenuBar()) {
+            // The bar's menu the arrows moved to opens in place of the one open.
+            MenuItemInfo wanted;
+            if (barWanted_ >= 0 && GetItem(bar, barWanted_, wanted) && wanted.subMenu) {
+                ImGui::PushID(barWanted_);
+                ImGui::OpenPopup(ParseMenuLabel(wanted.text).text.c_str());
+                ImGui::PopID();
+            }
+            barWanted_ = -1;
             for (int i = 0, n = GetItemCount(bar); i < n; ++i) {
                 MenuItemInfo item;
                 if (!GetItem(bar, i, item))
@@ -116,7 +169,12 @@ public:
                     if (ImGui::BeginMenu(label.text.c_str(), enabled)) {
                         opened = bar;
                         openedAt = i;
-                        DrawItems(item.subMenu);
+                        // One the mouse opened starts with nothing highlighted.
+                        if (keys_.empty() || keys_.front().menu != item.subMenu)
+                            keys_.assign(1, {item.subMenu, -1});
+                        barAt_ = i;
+                        DrawItems(item.subMenu, 0);
+                        TakeKeyChoice();
                         ImGui::EndMenu();
                     }
                 } else if (!(item.flags & kMenuSeparator) &&
@@ -137,25 +195,26 @@ public:
         }
         if (popup_ && ImGui::BeginPopup("##track")) {
             popupOpen = true;
-            DrawItems(popup_, true);
-            if (keyChosen_ >= 0)
-                chosen_.push_back({popup_, keyChosen_});
-            if (keyChosen_ >= 0 || keyClose_)
-                ImGui::CloseCurrentPopup();
+            DrawItems(popup_, 0);
+            TakeKeyChoice();
             ImGui::EndPopup();
         }
-        keyChosen_ = -1;
-        keyClose_ = false;
+        // What the keys asked for is shown now, or was overtaken by the mouse.
+        keyChosen_ = {nullptr, -1};
+        keyClose_ = subWanted_ = false;
+        closeLevel_ = -1;
         mouseMoved_ = false;
         // Choosing an item closes its menu, as the system's menus do: the
         // next click is the window's even if no frame comes before it.
-        if (!chosen_.empty()) {
+        if (!chosen_.empty() || closedByKey_) {
             opened = nullptr;
             popupOpen = false;
         }
-        if (!popupOpen) {
+        if (!popupOpen)
             popup_ = nullptr;
-            keyItem_ = -1;
+        if (!opened && !popupOpen) {
+            keys_.clear();
+            barAt_ = -1;
         }
         // Only a press that ImGui took (one that began on the strip or in a menu)
         // keeps the strip drawing. One held over the game must not: every paint
@@ -185,8 +244,10 @@ public:
     bool RequestPopup(MenuHandle menu, float x, float y) override
     {
         popup_ = menu;
-        keyItem_ = keyChosen_ = -1;
-        keyClose_ = false;
+        keys_.assign(1, {menu, -1});
+        keyChosen_ = {nullptr, -1};
+        keyClose_ = subWanted_ = false;
+        closeLevel_ = -1;
         popupAt_ = ImVec2(x, y);
         popupRequested_ = true;
         window::Invalidate(window_);
@@ -195,66 +256,135 @@ public:
     bool PopupActive() const override { return popup_ != nullptr; }
 
 private:
-    int framesDrawn_ = 0;
+    // One open menu as the keys see it, with the item they highlight (-1 none).
+    struct KeyLevel {
+        MenuHandle menu;
+        int item;
+    };
 
-    // Keys in a tracked pop-up, as Win32 menus take them: the arrows move the
-    // highlight round the items (separators skipped), Enter chooses it, an
-    // access key chooses its item (or moves to the next of several), Escape closes.
-    void PopupKey(SDL_Keycode key)
+    bool MenuShown() const { return open_ || PopupActive(); }
+
+    // Keys in an open menu, as the system's menus take them: Up and Down move
+    // the highlight round the items (separators and grey items passed over),
+    // Left and Right go to the neighbouring menu of the strip (Right into a
+    // highlighted sub-menu, Left out of one), Return chooses (or opens a
+    // sub-menu), an access key chooses its item (or highlights the next of
+    // several), Escape closes the innermost menu. They act on the innermost
+    // menu the keys or the mouse went into; what they open and close shows
+    // at the next frame.
+    void MenuKey(SDL_Keycode key)
     {
         window::Invalidate(window_);
-        const int count = GetItemCount(popup_);
-        auto selectable = [this](int i) {
-            MenuItemInfo item;
-            return GetItem(popup_, i, item) && !(item.flags & kMenuSeparator);
-        };
-        auto chooseOrStay = [this](int i) {
-            MenuItemInfo item;
-            // Grey items and sub-menu openers keep the menu open, as a click on them does.
-            if (GetItem(popup_, i, item) && !item.subMenu && !(item.flags & (kMenuGrayed | kMenuDisabled)))
-                keyChosen_ = i;
-        };
+        keysLead_ = true;
+        if (keys_.empty())
+            return;
+        const int level = int(keys_.size()) - 1;
+        KeyLevel& at = keys_.back();
         switch (key) {
-        case SDLK_ESCAPE: keyClose_ = true; return;
+        case SDLK_ESCAPE: CloseLevel(level); return;
+        case SDLK_LEFT:
+            if (level > 0)
+                CloseLevel(level);
+            else
+                MoveAlongBar(-1);
+            return;
+        case SDLK_RIGHT:
+            if (!OpenSubMenu())
+                MoveAlongBar(1);
+            return;
         case SDLK_DOWN:
-        case SDLK_UP: {
-            const int step = key == SDLK_DOWN ? 1 : count - 1;
-            int at = keyItem_ < 0 ? (key == SDLK_DOWN ? count - 1 : 0) : keyItem_;
-            for (int tried = 0; tried < count; ++tried) {
-                at = (at + step) % count;
-                if (selectable(at)) {
-                    keyItem_ = at;
-                    return;
-                }
-            }
-            return;
-        }
+        case SDLK_UP: at.item = NextSelectable(at.menu, at.item, key == SDLK_DOWN ? 1 : -1); return;
         case SDLK_RETURN:
-        case SDLK_KP_ENTER:
-            if (keyItem_ >= 0)
-                chooseOrStay(keyItem_);
-            return;
+        case SDLK_KP_ENTER: Activate(); return;
         default: break;
         }
         if (key <= 0 || key >= 0x80 || !std::isalnum(int(key)))
             return;
         std::vector<int> matches;
-        for (int i = 0; i < count; ++i) {
+        for (int i = 0, count = GetItemCount(at.menu); i < count; ++i) {
             MenuItemInfo item;
-            if (GetItem(popup_, i, item) && AccessKey(item.text) == std::toupper(int(key)))
+            if (GetItem(at.menu, i, item) && AccessKey(item.text) == std::toupper(int(key)))
                 matches.push_back(i);
         }
         if (matches.size() == 1) {
-            keyItem_ = matches.front();
-            chooseOrStay(keyItem_);
+            at.item = matches.front();
+            Activate();
         } else if (!matches.empty()) {
-            const auto next = std::upper_bound(matches.begin(), matches.end(), keyItem_);
-            keyItem_ = next == matches.end() ? matches.front() : *next;
+            const auto next = std::upper_bound(matches.begin(), matches.end(), at.item);
+            at.item = next == matches.end() ? matches.front() : *next;
         }
     }
 
-    void DrawItems(MenuHandle menu, bool tracked = false)
+    void CloseLevel(int level)
     {
+        subWanted_ = false;
+        if (level == 0) {
+            keyClose_ = true;
+            return;
+        }
+        keys_.resize(std::size_t(level));
+        closeLevel_ = level;
+    }
+
+    // The highlighted item's sub-menu opens with its first item highlighted; false when it has none.
+    bool OpenSubMenu()
+    {
+        const KeyLevel at = keys_.back();
+        MenuItemInfo item;
+        if (!GetItem(at.menu, at.item, item) || !item.subMenu || (item.flags & (kMenuGrayed | kMenuDisabled)))
+            return false;
+        keys_.push_back({item.subMenu, NextSelectable(item.subMenu, -1, 1)});
+        subWanted_ = true;
+        closeLevel_ = -1;
+        return true;
+    }
+
+    // Grey items keep the menu open, as a click on them does.
+    void Activate()
+    {
+        const KeyLevel at = keys_.back();
+        if (OpenSubMenu() || !Selectable(at.menu, at.item))
+            return;
+        keyChosen_ = {at.menu, at.item};
+    }
+
+    // The strip's next menu that can open, round the ends; a tracked pop-up has no neighbours.
+    void MoveAlongBar(int step)
+    {
+        MenuHandle bar = GetWindowMenu(window_);
+        if (PopupActive() || !bar || barAt_ < 0)
+            return;
+        const int count = GetItemCount(bar);
+        for (int tried = 1; tried < count; ++tried) {
+            const int at = ((barAt_ + step * tried) % count + count) % count;
+            MenuItemInfo item;
+            if (GetItem(bar, at, item) && item.subMenu && !(item.flags & (kMenuGrayed | kMenuDisabled))) {
+                barAt_ = barWanted_ = at;
+                keys_.assign(1, {item.subMenu, NextSelectable(item.subMenu, -1, 1)});
+                subWanted_ = false;
+                closeLevel_ = -1;
+                return;
+            }
+        }
+    }
+
+    // Inside the outermost open menu's scope: what the keys chose or closed.
+    void TakeKeyChoice()
+    {
+        if (keyChosen_.menu)
+            chosen_.push_back({keyChosen_.menu, keyChosen_.item});
+        if (keyChosen_.menu || keyClose_) {
+            ImGui::CloseCurrentPopup();
+            closedByKey_ = true;
+        }
+    }
+
+    // The items of an open menu `level` deep (0 the strip's menu or the
+    // tracked pop-up), the keys' highlight and the sub-menus they opened with them.
+    void DrawItems(MenuHandle menu, int level)
+    {
+        const std::size_t depth = std::size_t(level);
+        const bool keyedMenu = depth < keys_.size() && keys_[depth].menu == menu;
         for (int i = 0, n = GetItemCount(menu); i < n; ++i) {
             MenuItemInfo item;
             if (!GetItem(menu, i, item))
@@ -268,17 +398,25 @@ private:
             const bool enabled = !(item.flags & kMenuGrayed);
             // The keys' highlight goes under the item's text, in a channel drawn first.
             ImDrawList* draw = ImGui::GetWindowDrawList();
-            const bool keyed = tracked && i == keyItem_;
+            const bool keyed = keyedMenu && i == keys_[depth].item;
             if (keyed) {
                 draw->ChannelsSplit(2);
                 draw->ChannelsSetCurrent(1);
             }
             bool subOpen = false;
-            if (item.subMenu)
+            if (item.subMenu) {
+                const bool keysOpened = keyed && depth + 1 < keys_.size() && keys_[depth + 1].menu == item.subMenu;
+                if (keysOpened && subWanted_ && !ImGui::IsPopupOpen(label.text.c_str()))
+                    ImGui::OpenPopup(label.text.c_str());
+                if (keysOpened)
+                    subWanted_ = false;
                 subOpen = ImGui::BeginMenu(label.text.c_str(), enabled);
-            else if (ImGui::MenuItem(label.text.c_str(), label.shortcut.empty() ? nullptr : label.shortcut.c_str(),
-                                     (item.flags & kMenuChecked) != 0, enabled))
+                if (keysOpened && !subOpen)
+                    keys_.resize(depth + 1); // the mouse closed it
+            } else if (ImGui::MenuItem(label.text.c_str(), label.shortcut.empty() ? nullptr : label.shortcut.c_str(),
+                                       (item.flags & kMenuChecked) != 0, enabled)) {
                 chosen_.push_back({menu, i});
+            }
             // An open sub-menu has moved the toolkit into its own window; its opener shows open.
             if (keyed) {
                 draw->ChannelsSetCurrent(0);
@@ -288,10 +426,20 @@ private:
                 draw->ChannelsMerge();
             }
             // The mouse moves the highlight too, so the keys go on from where it points.
-            if (tracked && !subOpen && mouseMoved_ && ImGui::IsItemHovered())
-                keyItem_ = i;
+            if (!subOpen && mouseMoved_ && ImGui::IsItemHovered()) {
+                keys_.assign(drawn_.begin(), drawn_.end());
+                keys_.push_back({menu, i});
+            }
             if (subOpen) {
-                DrawItems(item.subMenu);
+                if (closeLevel_ == level + 1) {
+                    // Closed by the keys: this one and any it opened.
+                    ImGui::ClosePopupToLevel(ImGui::GetCurrentContext()->BeginPopupStack.Size - 1, true);
+                    closeLevel_ = -1;
+                } else {
+                    drawn_.push_back({menu, i});
+                    DrawItems(item.subMenu, level + 1);
+                    drawn_.pop_back();
+                }
                 ImGui::EndMenu();
             }
             ImGui::PopID();
@@ -304,10 +452,19 @@ private:
     MenuHandle popup_ = nullptr;
     ImVec2 popupAt_;
     bool popupRequested_ = false;
-    int keyItem_ = -1;   // the item the keys highlight in the tracked pop-up
-    int keyChosen_ = -1; // chosen by a key, taken at the next frame
+    int framesDrawn_ = 0;
+    std::vector<KeyLevel> keys_;      // the open menus the keys act on, outermost first
+    std::vector<KeyLevel> drawn_;     // while drawing: the menus around the one drawn, with their openers
+    int barAt_ = -1;                  // the strip's menu that is open
+    int barWanted_ = -1;              // the strip's menu the keys moved to, opened at the next frame
+    bool subWanted_ = false;          // the keys opened keys_.back(), shown at the next frame
+    int closeLevel_ = -1;             // the sub-menu level the keys closed, closed at the next frame
+    KeyLevel keyChosen_{nullptr, -1}; // chosen by a key, taken at the next frame
     bool keyClose_ = false;
+    bool closedByKey_ = false;
     bool mouseMoved_ = false;
+    bool keysLead_ = false;            // a key came after the pointer's last move
+    std::set<SDL_Scancode> takenKeys_; // pressed into a menu: their releases are the menu's too
     std::vector<std::pair<MenuHandle, int>> chosen_;
 };
 

@@ -40,8 +40,37 @@ bool SupersedesLastMove(const Message& m)
     return last.message == WM_MOUSEMOVE && last.window == m.window && last.wparam == m.wparam;
 }
 
+bool IsKeyMessage(std::uint32_t message)
+{
+    return message == WM_KEYDOWN || message == WM_KEYUP || message == WM_SYSKEYDOWN || message == WM_SYSKEYUP;
+}
+
+// An auto-repeat of a held key adds its count (lparam bits 0-15) to the
+// repeat of that key still waiting in the queue, as the system does: a key
+// held while nothing takes the game's input (the script machine stopped)
+// leaves one message, not one per repeat. The last key message queued must be
+// that repeat; messages of other kinds between keep their places.
+bool FoldsIntoWaitingRepeat(const Message& m)
+{
+    constexpr std::intptr_t kRepeatBit = std::intptr_t(1) << 30, kCount = 0xFFFF;
+    if ((m.message != WM_KEYDOWN && m.message != WM_SYSKEYDOWN) || !(m.lparam & kRepeatBit))
+        return false;
+    for (auto it = g_translated.rbegin(); it != g_translated.rend(); ++it) {
+        if (!IsKeyMessage(it->message))
+            continue;
+        if (it->window != m.window || it->message != m.message || it->wparam != m.wparam || !(it->lparam & kRepeatBit))
+            return false;
+        const std::intptr_t count = (it->lparam & kCount) + (m.lparam & kCount);
+        if (count > kCount)
+            return false;
+        it->lparam = (it->lparam & ~kCount) | count;
+        return true;
+    }
+    return false;
+}
+
 // The backend's pending input: paints become invalidations, consecutive mouse
-// moves one, the rest waits in the queue.
+// moves one, a held key's repeats one, the rest waits in the queue.
 void TranslateEvents()
 {
     std::vector<Message> out;
@@ -51,7 +80,7 @@ void TranslateEvents()
             Invalidate(m.window);
         else if (SupersedesLastMove(m))
             g_translated.back() = m;
-        else
+        else if (!FoldsIntoWaitingRepeat(m))
             g_translated.push_back(m);
     }
 }

@@ -50,18 +50,18 @@ TEST(DevWindowSmoke, PictureAndBarAreDrawnAndTheArrowScrolls)
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(ui::AttachDevWindow(window));
     ui::SetDevWindowBackground(window, 0x000000);
-    const ui::PaneHandle pane = ui::CreatePane(
-        {window, 0},
-        [&](ui::PaneHandle p, std::uint32_t m, std::uintptr_t wp, std::intptr_t) {
-            if (m == win::WM_PAINT) {
-                std::vector<std::uint32_t> red(100 * 100, 0x00FF0000);
-                ui::ShowPanePicture(p, reinterpret_cast<const std::uint8_t*>(red.data()), 100, 100, 400);
-            }
-            if (m == win::WM_VSCROLL)
-                scrolls.push_back(wp & 0xFFFF);
-            return std::intptr_t(0);
-        },
-        {0, 0, 120, 120});
+    const ui::PaneHandle pane =
+        ui::CreatePane({window, 0},
+                       [&](ui::PaneHandle p, std::uint32_t m, std::uintptr_t wp, std::intptr_t) {
+                           if (m == win::WM_PAINT) {
+                               std::vector<std::uint32_t> red(100 * 100, 0x00FF0000);
+                               ui::ShowPanePicture(p, reinterpret_cast<const std::uint8_t*>(red.data()), 100, 100, 400);
+                           }
+                           if (m == win::WM_VSCROLL)
+                               scrolls.push_back(wp & 0xFFFF);
+                           return std::intptr_t(0);
+                       },
+                       {0, 0, 120, 120});
     ASSERT_TRUE(pane);
     ui::SetPaneScrollInfo(pane, win::SB_VERT, {0, 99, 10, 0, 0}, win::SIF_ALL);
     win::Show(window, win::ShowCommand::Show);
@@ -215,11 +215,12 @@ TEST(DevWindowSmoke, PanePopupIsDrawnAndAnswersMouseAndKeys)
         {"a click on the first item", at + "100 45 click 1", {kFirst}},
         {"Down, Enter", "key Down Return", {kFirst}},
         {"Down twice over the separator, Enter", "key Down Down Return", {kSecond}},
-        {"Up from no item to the last, Up twice, Enter", "key Up Up Up Return", {kSecond}},
-        {"Down round past the end", "key Down Down Down Down Down Return", {kFirst}},
+        {"Up from no item to the last, Up over the grey item, Enter", "key Up Up Return", {kSecond}},
+        {"Down round past the end, over the grey item", "key Down Down Down Down Return", {kFirst}},
         {"the access key", "key l", {kSecond}},
-        {"Enter on the grey item chooses nothing", "key Up Up Return Escape", {}},
-        {"Enter on a sub-menu's opener chooses nothing", "key Up Return Escape", {}},
+        {"the grey item's access key chooses nothing", "key s Escape", {}},
+        {"Enter on a sub-menu's opener opens it, Enter chooses in it", "key Up Return Return", {kGrey + 1}},
+        {"Right opens the sub-menu, Escape closes it alone", "key Up Right Escape Up Return", {kSecond}},
         {"Escape", "key Escape", {}},
         {"a click outside", at + "200 180 click 1", {}},
     };

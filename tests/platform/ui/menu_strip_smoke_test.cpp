@@ -1,8 +1,10 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -298,4 +300,196 @@ TEST(DrawnDialogSmoke, EscapeReachesTheProcedureAsCancel)
         {ui::ControlKind::DefaultButton, 40144, "stop", 217, 144, 40, 14},
     };
     EXPECT_EQ(ui::DrawnDialogProvider().RunModal(dialog, nullptr, EscapeEndsDialog, 0, -1), 42);
+}
+
+namespace {
+
+// What the game window heard while the keys worked its menus.
+struct KeysHeard {
+    std::vector<std::uintptr_t> commands;
+    int keyMessages = 0;
+};
+KeysHeard g_keysHeard;
+
+std::intptr_t RecordCommandsAndKeys(win::Handle window, std::uint32_t message, std::uintptr_t wparam,
+                                    std::intptr_t lparam)
+{
+    switch (message) {
+    case win::WM_PAINT: win::PaintClientBlack(window); return 0;
+    case win::WM_COMMAND: g_keysHeard.commands.push_back(wparam & 0xFFFF); return 0;
+    case win::WM_KEYDOWN:
+    case win::WM_KEYUP:
+    case win::WM_SYSKEYDOWN:
+    case win::WM_SYSKEYUP:
+    case win::WM_CHAR: ++g_keysHeard.keyMessages; return 0;
+    default: return win::DefaultProcedure(window, message, wparam, lparam);
+    }
+}
+
+// What a frame shows below the strip: the open menus (lit, over the black
+// game) and the keys' highlight (the strong blue of a hovered item).
+struct MenuShot {
+    int left = -1, right = -1; // lit columns below the strip; -1 when no menu shows
+    int highlightTop = -1;     // top row of the highlight, counted from the window's top
+    int highlightLeft = -1;
+    bool Shown() const { return left >= 0; }
+};
+
+MenuShot Analyse(const std::vector<unsigned char>& pixels, int width, int height, int strip)
+{
+    MenuShot shot;
+    for (int top = strip; top < height; ++top) {
+        const int row = height - 1 - top; // GL rows count from the bottom
+        int blue = 0, blueLeft = -1;
+        for (int x = 0; x < width; ++x) {
+            const unsigned char* p = &pixels[(std::size_t(row) * std::size_t(width) + std::size_t(x)) * 4];
+            if (p[0] || p[1] || p[2]) {
+                shot.left = shot.left < 0 ? x : std::min(shot.left, x);
+                shot.right = std::max(shot.right, x);
+            }
+            if (p[2] > 200 && p[2] - p[0] > 100) {
+                ++blue;
+                blueLeft = blueLeft < 0 ? x : blueLeft;
+            }
+        }
+        if (blue >= 20 && shot.highlightTop < 0) {
+            shot.highlightTop = top;
+            shot.highlightLeft = blueLeft;
+        }
+    }
+    return shot;
+}
+
+} // namespace
+
+// The keys work the strip's menus as the system's menus do, through the X
+// server: Up and Down move the highlight round the items past separators and
+// grey items, Right and Left go into and out of a sub-menu and along the
+// strip, Return chooses (or opens a sub-menu), Escape closes. None of the
+// keys an open menu takes reaches the game; once it has closed they do again.
+TEST(MenuStripSmoke, TheKeysWorkAnOpenMenuAndNeverReachTheGame)
+{
+    if (const std::string why = testsupport::WhyNoXDisplay(true); !why.empty())
+        GTEST_SKIP() << why;
+
+    g_keysHeard = KeysHeard{};
+    win::CreateParams params;
+    params.title = "keys";
+    params.clientWidth = 320;
+    params.clientHeight = 200;
+    params.procedure = RecordCommandsAndKeys;
+    win::Handle window = win::Create(params);
+    ASSERT_NE(window, nullptr);
+    ui::MenuHandle bar = ui::CreateMenuBar();
+    ui::MenuHandle system = ui::CreatePopupMenu();
+    ui::MenuHandle size = ui::CreatePopupMenu();
+    ui::MenuHandle help = ui::CreatePopupMenu();
+    ui::InsertItem(system, 0, Sjis("画像保存(&S)..."), 40001);
+    ui::InsertSeparator(system, 1);
+    ui::InsertItem(system, 2, Sjis("ﾌﾟﾚｲﾝｸﾞﾏﾆｭｱﾙ(&M)"), 40106, ui::kMenuGrayed | ui::kMenuDisabled);
+    ui::InsertItem(system, 3, Sjis("タイトル画面に戻る(&R)"), 40002);
+    ui::InsertItem(size, 0, Sjis("大(&B)"), 40055);
+    ui::InsertItem(size, 1, Sjis("中(&N)"), 40056);
+    ui::InsertSubMenu(system, 4, Sjis("ﾌｫﾝﾄｻｲｽﾞ(&F)"), size);
+    ui::InsertItem(help, 0, Sjis("ﾊﾞｰｼﾞｮﾝ情報(&A)"), 40004);
+    ui::InsertSubMenu(bar, 0, Sjis("ｼｽﾃﾑ(&S)"), system);
+    ui::InsertSubMenu(bar, 1, Sjis("ﾍﾙﾌﾟ(&H)"), help);
+    ASSERT_TRUE(ui::SetWindowMenu(window, bar));
+    win::Show(window, win::ShowCommand::Show);
+    const int strip = win::MenuStripHeight(window);
+    ASSERT_GT(strip, 0);
+
+    // Every frame is read back as painted, before the swap hands it over.
+    int width = 0, height = 0;
+    SDL_GL_GetDrawableSize(win::GetSdlWindow(window), &width, &height);
+    std::vector<unsigned char> pixels(std::size_t(width) * std::size_t(height) * 4);
+    MenuShot shot;
+    win::SetChromeDrawer([&](win::Handle painted) {
+        ui::DrawWindowChrome(painted);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        shot = Analyse(pixels, width, height, strip);
+        return true;
+    });
+    // Frames of the game until the shown menus pass `shown`; false after five seconds.
+    // An open menu asks for the next paint at every paint: a frame takes the queue up to one.
+    const auto until = [&](const std::function<bool(const MenuShot&)>& shown) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (std::chrono::steady_clock::now() < end) {
+            win::Message message;
+            while (win::PeekMessage(message) && (win::DispatchMessage(message), message.message != win::WM_PAINT)) {}
+            win::PaintClientBlack(window);
+            if (shown(shot))
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ADD_FAILURE() << "menus shown from column " << shot.left << " to " << shot.right << ", highlight at row "
+                      << shot.highlightTop << " from column " << shot.highlightLeft;
+        return false;
+    };
+    const auto press = [&](const char* key, const std::function<bool(const MenuShot&)>& shown) {
+        return Xdotool(std::string("key ") + key) && until(shown);
+    };
+    DrainFrames(window);
+    const std::string onSystem = "search --name '^keys$' mousemove --window %1 20 " + std::to_string(strip / 2);
+
+    // Opened by the pointer: no item is highlighted until the keys move.
+    ASSERT_TRUE(Xdotool(onSystem + " click 1"));
+    ASSERT_TRUE(until([](const MenuShot& s) { return s.Shown(); }));
+    const MenuShot dropped = shot;
+    EXPECT_EQ(dropped.highlightTop, -1);
+    ASSERT_TRUE(press("Down", [](const MenuShot& s) { return s.highlightTop >= 0; }));
+    const int first = shot.highlightTop;
+    ASSERT_TRUE(press("Down", [&](const MenuShot& s) { return s.highlightTop > first; }));
+    const int third = shot.highlightTop; // past the separator and the grey item
+    ASSERT_TRUE(press("Down", [&](const MenuShot& s) { return s.highlightTop > third; }));
+    const int fourth = shot.highlightTop;
+    EXPECT_GT(third - first, 2 * (fourth - third) - 2) << "the separator and the grey item are passed over";
+    ASSERT_TRUE(press("Down", [&](const MenuShot& s) { return s.highlightTop == first; })) << "round the end";
+    ASSERT_TRUE(press("Up", [&](const MenuShot& s) { return s.highlightTop == fourth; })) << "and back";
+
+    // Right opens the highlighted sub-menu beside the menu, its first item highlighted; Escape closes it alone.
+    ASSERT_TRUE(press("Right", [&](const MenuShot& s) {
+        return s.right > dropped.right + 20 && s.highlightLeft > dropped.left + 20;
+    }));
+    const MenuShot subMenu = shot;
+    ASSERT_TRUE(press("Escape", [&](const MenuShot& s) { return s.right == dropped.right; }));
+    EXPECT_EQ(shot.highlightTop, fourth);
+    EXPECT_LT(shot.highlightLeft, subMenu.highlightLeft);
+    // Return opens it too, and chooses in it: the menus close and the command comes.
+    ASSERT_TRUE(press("Return", [&](const MenuShot& s) { return s.right == subMenu.right; }));
+    ASSERT_TRUE(press("Down", [&](const MenuShot& s) { return s.highlightTop > subMenu.highlightTop; }));
+    // The command is posted: it comes in the frame after.
+    ASSERT_TRUE(press("Return", [](const MenuShot& s) { return !s.Shown() && !g_keysHeard.commands.empty(); }));
+    EXPECT_EQ(g_keysHeard.commands, (std::vector<std::uintptr_t>{40056}));
+
+    // Right and Left go along the strip, round its ends; Escape closes the menu.
+    ASSERT_TRUE(Xdotool(onSystem + " click 1"));
+    ASSERT_TRUE(until([&](const MenuShot& s) { return s.left == dropped.left; }));
+    ASSERT_TRUE(press("Right", [&](const MenuShot& s) { return s.left > dropped.left + 20; }));
+    const int helpLeft = shot.left;
+    EXPECT_GE(shot.highlightTop, 0) << "a menu the keys open highlights its first item";
+    ASSERT_TRUE(press("Left", [&](const MenuShot& s) { return s.left == dropped.left; }));
+    ASSERT_TRUE(press("Left", [&](const MenuShot& s) { return s.left == helpLeft; }));
+    ASSERT_TRUE(press("Escape", [](const MenuShot& s) { return !s.Shown(); }));
+
+    // Return on an item of the strip's menu chooses it.
+    ASSERT_TRUE(Xdotool(onSystem + " click 1"));
+    ASSERT_TRUE(until([](const MenuShot& s) { return s.Shown(); }));
+    ASSERT_TRUE(press("Down", [&](const MenuShot& s) { return s.highlightTop == first; }));
+    ASSERT_TRUE(press("Return", [](const MenuShot& s) { return !s.Shown() && g_keysHeard.commands.size() > 1; }));
+    EXPECT_EQ(g_keysHeard.commands, (std::vector<std::uintptr_t>{40056, 40001}));
+    EXPECT_EQ(g_keysHeard.keyMessages, 0) << "a key an open menu took reached the game";
+
+    // With no menu open the keys are the game's again.
+    ASSERT_TRUE(Xdotool("key Down"));
+    for (int i = 0; i < 500 && g_keysHeard.keyMessages < 2; ++i) {
+        DrainQueue();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(g_keysHeard.keyMessages, 2);
+
+    win::SetChromeDrawer(ui::DrawWindowChrome);
+    win::Destroy(window);
+    ui::DestroyMenu(bar);
 }

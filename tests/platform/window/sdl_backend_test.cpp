@@ -138,6 +138,52 @@ TEST_F(SdlBackendTest, APeekLeavesWhatWaitsInPlaceAndMovesBehindItMerge)
     EXPECT_EQ(pw::PointX(rest[1].lparam), 99);
 }
 
+// A held key's auto-repeats waiting in the queue (the game's input left
+// waiting while the script machine is stopped) fold into one message whose
+// repeat count adds up; a key-up or another key between keeps them apart, and
+// the first press stays a press of its own.
+TEST_F(SdlBackendTest, AHeldKeysWaitingRepeatsFoldIntoOneCountingThemAll)
+{
+    const auto key = [this](SDL_Keycode sym, SDL_Scancode sc, bool repeat, bool down = true) {
+        SDL_Event e = KeyDown(sym, sc);
+        e.type = e.key.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.repeat = repeat ? 1 : 0;
+        return e;
+    };
+    SDL_Event motion{};
+    motion.type = SDL_MOUSEMOTION;
+    motion.motion.windowID = SDL_GetWindowID(pw::GetSdlWindow(window));
+    motion.motion.x = 7;
+    const SDL_Event b = key(SDLK_b, SDL_SCANCODE_B, false), bRepeat = key(SDLK_b, SDL_SCANCODE_B, true);
+    const SDL_Event cRepeat = key(SDLK_c, SDL_SCANCODE_C, true), bUp = key(SDLK_b, SDL_SCANCODE_B, false, false);
+    for (SDL_Event e : {b, bRepeat, bRepeat, motion, bRepeat, cRepeat, bRepeat, bRepeat, bUp, bRepeat})
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+    // Left waiting as the debug loop leaves the game's input, then taken.
+    EXPECT_TRUE(pw::TakeQueuedMessages([](const pw::Message&) { return pw::QueueScan::Leave; }).empty());
+
+    struct Expected {
+        std::uint32_t message;
+        std::uintptr_t key;
+        std::intptr_t lparam;
+    };
+    constexpr std::intptr_t kRepeat = std::intptr_t(1) << 30, kUp = kRepeat | (std::intptr_t(1) << 31);
+    const Expected expected[] = {
+        {pw::WM_KEYDOWN, 'B', 1},           {pw::WM_KEYDOWN, 'B', kRepeat | 3}, {pw::WM_MOUSEMOVE, 0, -1},
+        {pw::WM_KEYDOWN, 'C', kRepeat | 1}, {pw::WM_KEYDOWN, 'B', kRepeat | 2}, {pw::WM_KEYUP, 'B', kUp | 1},
+        {pw::WM_KEYDOWN, 'B', kRepeat | 1},
+    };
+    const auto all = Drain();
+    ASSERT_EQ(all.size(), std::size(expected));
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(all[i].message, expected[i].message);
+        if (expected[i].message == pw::WM_MOUSEMOVE)
+            continue;
+        EXPECT_EQ(all[i].wparam, expected[i].key);
+        EXPECT_EQ(std::uint32_t(all[i].lparam), std::uint32_t(expected[i].lparam));
+    }
+}
+
 TEST_F(SdlBackendTest, ObserverCanConsumeEvents)
 {
     int observed = 0;
