@@ -23,7 +23,8 @@ struct Xlib {
     int (*flush)(Display*);
 };
 
-template <typename F> bool Find(void* library, const char* name, F& function)
+template <typename F>
+bool Find(void* library, const char* name, F& function)
 {
     function = reinterpret_cast<F>(dlsym(library, name));
     return function != nullptr;
@@ -38,8 +39,8 @@ const Xlib* Library()
             !Find(library, "XGetWindowProperty", x.getWindowProperty) || !Find(library, "XFree", x.free) ||
             !Find(library, "XSync", x.sync) || !Find(library, "XSetErrorHandler", x.setErrorHandler) ||
             !Find(library, "XDefaultRootWindow", x.defaultRootWindow) ||
-            !Find(library, "XMoveResizeWindow", x.moveResizeWindow) ||
-            !Find(library, "XRaiseWindow", x.raiseWindow) || !Find(library, "XFlush", x.flush))
+            !Find(library, "XMoveResizeWindow", x.moveResizeWindow) || !Find(library, "XRaiseWindow", x.raiseWindow) ||
+            !Find(library, "XFlush", x.flush))
             return nullptr;
         return &x;
     }();
