@@ -72,8 +72,12 @@ focus() {
         xdotool windowactivate --sync "$1"
     fi
 }
-# press KEYS: typed into the game window.
+# press KEYS: typed into the game window, once no other window of the game
+# shows (the full-screen menu, brought down while the pointer was on the
+# top row at a start, goes when the pointer is away).
+alone() { [ -z "$(window_named "Plain Run")" ]; }
 press() {
+    waits "no other window of the game before $1" 10 alone
     focus "$win"
     xdotool key "$1"
 }
@@ -85,10 +89,12 @@ answer() {
     xdotool key "$1"
 }
 full="0 0 $root_w $root_h"
-# The place the window opens at: its frame's top-left where it was stored.
+# The place the window opens at: its frame's top-left where it was stored
+# (once a manager has framed it).
+framed() { [ "$desktop" = "without a window manager" ] || ! xwininfo -children -id "$1" | grep -q 'Parent window id: .*(the root window)'; }
 placed() {
     local x y
-    read -r x y _ < <(rect "$win") && ((x == 120 && y == 90))
+    framed "$win" && read -r x y _ < <(rect "$win") && ((x == 120 && y == 90))
 }
 # start: the game started, the pointer then put away from the top row, where
 # it would bring the full-screen menu down.
@@ -127,7 +133,7 @@ echo "a game closed in full screen comes back to its place ($desktop)"
 # Alt+F4: the question whether to quit; No keeps the game, Yes ends it.
 press alt+F4
 answer Escape
-waits "the question gone after No" 10 eval '[ -z "$(window_named "Plain Run")" ]'
+waits "the question gone after No" 10 alone
 kill -0 "$pid" 2>/dev/null || fail "No to the question ended the game"
 press alt+F4
 answer Return
