@@ -439,7 +439,16 @@ void CSdlWindow::NoteBounds()
     seen_ = now;
 }
 
-WindowBounds CSdlWindow::KnownBounds() const { return seen_ || !normal_ ? Bounds() : *normal_; }
+WindowBounds CSdlWindow::KnownBounds() const
+{
+    const WindowBounds now = Bounds();
+    if (seen_ || !normal_)
+        return now;
+    // The place as kept; a size set since is SDL's at once.
+    const Rect& kept = normal_->own;
+    return WindowBounds{Rect{kept.left, kept.top, kept.left + now.own.Width(), kept.top + now.own.Height()},
+                        normal_->frame};
+}
 
 void CSdlWindow::KeepBounds(const WindowBounds& bounds)
 {

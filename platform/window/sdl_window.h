@@ -57,7 +57,8 @@ private:
     bool IsRestored() const; // neither maximised, minimised nor full screen
     FrameExtents Frame() const;
     // The bounds as far as they are known: read back once an event of the
-    // window has been taken since our last request placed it, else as kept then.
+    // window has been taken since our last request placed it, else placed as
+    // kept then (with the size it has now).
     WindowBounds KnownBounds() const;
     // The window is restored and is placed, shown or leaving that state at
     // our request: these bounds count at once.

@@ -247,6 +247,8 @@ for k in 1 2 3; do
     ids=("$win")
     xdotool mousemove $((root_w / 2)) $((root_h / 2))
     waits "the game started in full screen ($k)" 30 is_at "$win" "0 0 $root_w $root_h"
+    # The full-screen menu, brought down while the pointer was on the top row, goes with the pointer away.
+    waits "no full-screen menu ($k)" 10 eval '[ -z "$(window_named "Placed Run")" ]'
     xdotool windowactivate --sync "$win"
     xdotool key F11
     expect "back from full screen after a start in full screen ($k)"
