@@ -115,20 +115,20 @@ void CMainWindow::RememberPlacement()
 {
     if (fullScreen_ || pw::IsMinimized(handle_))
         return;
-    // A window manager may maximise the window: its restored place and size
+    // The place is the restored one: as placed by our own last request until
+    // the window's events tell of another (a window manager frames a window
+    // it maps, and the place read back in between may lack the frame). A
+    // window manager may maximise the window: its restored place and size
     // are kept then, so that it comes back as it was before, on the screen.
     pw::Placement placement;
-    if (pw::GetWindowPlacement(handle_, placement) && placement.maximized) {
-        setting_.windowLeft = placement.normal.left;
-        setting_.windowTop = placement.normal.top;
+    if (!pw::GetWindowPlacement(handle_, placement))
+        return;
+    setting_.windowLeft = placement.normal.left;
+    setting_.windowTop = placement.normal.top;
+    if (placement.maximized) {
         setting_.lastClientWidth = placement.normalClientWidth;
         setting_.lastClientHeight = placement.normalClientHeight;
         return;
-    }
-    pw::Rect rect;
-    if (pw::GetWindowRect(handle_, rect)) {
-        setting_.windowLeft = rect.left;
-        setting_.windowTop = rect.top;
     }
     setting_.lastClientWidth = clientWidth_;
     setting_.lastClientHeight = clientHeight_;

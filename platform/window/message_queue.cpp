@@ -273,11 +273,19 @@ std::intptr_t DispatchMessage(const Message& message)
     return detail::CallProcedure(message.window, message.message, message.wparam, message.lparam);
 }
 
-std::intptr_t DefaultProcedure(Handle window, std::uint32_t message, std::uintptr_t wparam, std::intptr_t)
+std::intptr_t DefaultProcedure(Handle window, std::uint32_t message, std::uintptr_t wparam, std::intptr_t lparam)
 {
+    constexpr std::intptr_t kAltHeld = std::intptr_t(1) << 29, kWasDown = std::intptr_t(1) << 30;
     switch (message) {
     case WM_NCCREATE: return 1;
     case WM_CLOSE: Destroy(window); return 0;
+    case WM_SYSKEYDOWN:
+        // Alt+F4 is the system's close key. A window manager takes it before
+        // the window sees it; without one the window takes it the same way
+        // (a held key's repeats ask once).
+        if (wparam == VK_F4 && (lparam & kAltHeld) && !(lparam & kWasDown))
+            SendMessage(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+        return 0;
     case WM_SYSCOMMAND:
         switch (wparam & 0xFFF0) {
         case SC_CLOSE: SendMessage(window, WM_CLOSE, 0, 0); break;

@@ -137,6 +137,7 @@ enum : std::uint32_t {
     VK_DECIMAL = 0x6E,
     VK_DIVIDE = 0x6F,
     VK_F1 = 0x70,
+    VK_F4 = 0x73,
     VK_F11 = 0x7A,
     VK_F12 = 0x7B,
     VK_F24 = 0x87,

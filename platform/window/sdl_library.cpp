@@ -60,6 +60,7 @@
     X(SDL_GetWindowSize)                                                                                               \
     X(SDL_GetWindowSurface)                                                                                            \
     X(SDL_GetWindowTitle)                                                                                              \
+    X(SDL_GetWindowWMInfo)                                                                                             \
     X(SDL_HideWindow)                                                                                                  \
     X(SDL_InitSubSystem)                                                                                               \
     X(SDL_JoystickClose)                                                                                               \

@@ -11,6 +11,7 @@
 #include "platform/window/sdl_event_translator.h"
 #include "platform/window/sdl_hooks.h"
 #include "platform/window/sdl_library.h"
+#include "platform/window/x11_desktop.h"
 
 // Windows on a display through SDL, each with an OpenGL 3.3 core context, and
 // SDL's events turned into window messages.
@@ -384,39 +385,70 @@ bool CSdlWindow::IsRestored() const
     return !fullScreen && !(SDL_GetWindowFlags(sdl_) & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED));
 }
 
-// A manager that maximises or minimises a window configures it for that
-// state before it tells of the state, and the two may be read from the
-// system in different pumps, the configure then looking like a restored
-// window's. Bounds seen at an event count once the window has stayed
-// restored for a moment: seen less than that before the state changed,
-// they were the manager's configure. Bounds our own requests give the
-// window count at once: a game that has not pumped its events since it
-// placed its window (while it starts) has seen no event of it. A move keeps
-// the bounds asked for, not those read back: SDL reads a moved client
+// A manager that maximises a window (or makes it full screen) configures it
+// for that state before it tells of the state, and the two may be read from
+// the system in different pumps, the configure then looking like a restored
+// window's. So the restored bounds are decided by the order of the events:
+// those seen at the last event while restored, unless the window still has
+// them when its state has changed to one the manager sizes; then they were
+// that configure, and the bounds seen before them count. A minimised window
+// keeps its bounds, which stay the restored ones. Bounds our own requests
+// give the window count at once: a game that has not pumped its events since
+// it placed its window (while it starts) has seen no event of it. A move
+// keeps the bounds asked for, not those read back: SDL reads a moved client
 // area's place from the system at once, but the frame only with the events,
 // so the two agree again only once an event of the window has been taken.
-constexpr auto kSettle = std::chrono::milliseconds(200);
+namespace {
+
+bool SameRect(const Rect& a, const Rect& b)
+{
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+} // namespace
+
+std::optional<WindowBounds> CSdlWindow::RestoredBeforeState() const
+{
+    if (!seen_)
+        return normal_;
+    if (!IsMinimized() && SameRect(Bounds().own, seen_->own) && normal_)
+        return normal_;
+    return seen_;
+}
 
 WindowBounds CSdlWindow::NormalBounds() const
 {
     if (IsRestored())
-        return Bounds();
-    if (seen_ && std::chrono::steady_clock::now() - seen_->at >= kSettle)
-        return seen_->bounds; // its state's event has not been taken yet
-    return normal_ ? *normal_ : Bounds();
+        return KnownBounds();
+    const std::optional<WindowBounds> restored = RestoredBeforeState();
+    return restored ? *restored : Bounds();
 }
 
 void CSdlWindow::NoteBounds()
 {
-    const auto now = std::chrono::steady_clock::now();
-    if (seen_ && now - seen_->at >= kSettle)
-        normal_ = seen_->bounds;
-    seen_.reset();
-    if (IsRestored())
-        seen_ = SeenBounds{Bounds(), now};
+    if (!IsRestored()) {
+        // The first event in the new state settles the restored bounds.
+        if (seen_)
+            normal_ = RestoredBeforeState();
+        seen_.reset();
+        return;
+    }
+    const WindowBounds now = Bounds();
+    if (seen_ && !SameRect(now.own, seen_->own))
+        normal_ = seen_;
+    seen_ = now;
 }
 
-WindowBounds CSdlWindow::KnownBounds() const { return seen_ || !normal_ ? Bounds() : *normal_; }
+WindowBounds CSdlWindow::KnownBounds() const
+{
+    const WindowBounds now = Bounds();
+    if (seen_ || !normal_)
+        return now;
+    // The place as kept; a size set since is SDL's at once.
+    const Rect& kept = normal_->own;
+    return WindowBounds{Rect{kept.left, kept.top, kept.left + now.own.Width(), kept.top + now.own.Height()},
+                        normal_->frame};
+}
 
 void CSdlWindow::KeepBounds(const WindowBounds& bounds)
 {
@@ -471,6 +503,17 @@ bool CSdlWindow::SetFullScreen(bool on)
     if (SDL_SetWindowFullscreen(sdl_, flags) != 0)
         return false;
     fullScreen = on;
+    // Without a window manager nothing carries SDL's request out: the window
+    // covers the display itself, and goes back to the place it had after.
+    if (x11::WithoutManager(sdl_)) {
+        SDL_Rect display{};
+        if (on && SDL_GetDisplayBounds(0, &display) == 0)
+            x11::PlaceAbove(sdl_, display.x, display.y, display.w, display.h);
+        else if (!on && normal_) {
+            SDL_SetWindowSize(sdl_, normal_->own.Width(), normal_->own.Height());
+            SDL_SetWindowPosition(sdl_, normal_->own.left, normal_->own.top);
+        }
+    }
     return true;
 }
 

@@ -1,5 +1,4 @@
 #pragma once
-#include <chrono>
 #include <optional>
 
 #include <SDL.h>
@@ -58,22 +57,21 @@ private:
     bool IsRestored() const; // neither maximised, minimised nor full screen
     FrameExtents Frame() const;
     // The bounds as far as they are known: read back once an event of the
-    // window has been taken since our last request placed it, else as kept then.
+    // window has been taken since our last request placed it, else placed as
+    // kept then (with the size it has now).
     WindowBounds KnownBounds() const;
     // The window is restored and is placed, shown or leaving that state at
     // our request: these bounds count at once.
     void KeepBounds(const WindowBounds& bounds);
-
-    struct SeenBounds {
-        WindowBounds bounds;
-        std::chrono::steady_clock::time_point at;
-    };
+    // The restored bounds once the window has left that state, as far as the
+    // events taken tell (none before any).
+    std::optional<WindowBounds> RestoredBeforeState() const;
 
     SDL_Window* sdl_;
     SDL_GLContext gl_;
     bool composing_ = false; // an IME composition is open
     std::optional<WindowBounds> normal_;
-    std::optional<SeenBounds> seen_; // at the last event, not counted yet
+    std::optional<WindowBounds> seen_; // at the last event while restored, since our last request placed it
 };
 
 // The SDL window behind a live handle; null when it is headless or gone.

@@ -11,9 +11,10 @@
 # dragged to its first place, closed and opened three times there, the third
 # time dragged to its second place, and closed and opened three times there.
 # The small game's windows are then maximised (a double click on the title
-# bar) and closed: they open at their places again, not maximised; and the
+# bar) and closed: they open at their places again, not maximised; the
 # game window goes to full screen and back (F11 twice) a few times, back at
-# its place each time.
+# its place each time; and three times it is closed in full screen, starts
+# in full screen and is brought back by F11, at its place each time.
 #
 # Usage (on an X server of its own with a window manager, as ctest runs it
 # under xvfb-run and under_window_manager.sh):
@@ -235,6 +236,24 @@ for k in 1 2 3 4 5; do
     expect "a moment after it came back from full screen ($k)"
 done
 echo "the game window came back from full screen at its place each time"
+# Closed in full screen, three times: the game starts in full screen, and F11
+# brings the window back to its place (which must not creep by the frame).
+for k in 1 2 3; do
+    xdotool windowactivate --sync "$win"
+    xdotool key F11
+    waits "the game window in full screen before its close ($k)" 10 is_at "$win" "0 0 $root_w $root_h"
+    quit
+    start_game
+    ids=("$win")
+    xdotool mousemove $((root_w / 2)) $((root_h / 2))
+    waits "the game started in full screen ($k)" 30 is_at "$win" "0 0 $root_w $root_h"
+    # The full-screen menu, brought down while the pointer was on the top row, goes with the pointer away.
+    waits "no full-screen menu ($k)" 10 eval '[ -z "$(window_named "Placed Run")" ]'
+    xdotool windowactivate --sync "$win"
+    xdotool key F11
+    expect "back from full screen after a start in full screen ($k)"
+done
+echo "a game window closed in full screen came back to its place each time"
 quit
 
 # The developer windows, the development copy's game window put to their right.

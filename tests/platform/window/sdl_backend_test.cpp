@@ -309,10 +309,25 @@ std::vector<int> Sides(const pw::Rect& r) { return {r.left, r.top, r.right, r.bo
 // Places are the frame's: the frame's top-left goes where it is asked, and
 // the outer rectangle is read back. A manager that maximises the window
 // configures it before it tells of the state, the two in one pump or in
-// two: either way the restored place is the one the window had before.
+// two, the second maybe long after (a slow frame while a game loads): in
+// every case the restored place is the one the window had before. A
+// minimised window keeps the place it was dragged to last.
 TEST_F(SdlBackendTest, PlacesAreTheFramesAndAMaximisedWindowKeepsItsRestoredPlace)
 {
-    for (const bool stateInNextPump : {true, false}) {
+    struct Row {
+        const char* what;
+        Uint32 state;
+        bool configure; // the manager sizes the window for the state
+        bool stateInNextPump;
+        int pauseMs; // between the two pumps
+    };
+    const Row rows[] = {
+        {"maximised, one pump", SDL_WINDOW_MAXIMIZED, true, false, 0},
+        {"maximised, state in the next pump", SDL_WINDOW_MAXIMIZED, true, true, 0},
+        {"maximised, state in a slow next pump", SDL_WINDOW_MAXIMIZED, true, true, 250},
+        {"minimised", SDL_WINDOW_MINIMIZED, false, true, 0},
+    };
+    for (const Row& row : rows) {
         ManagedWindow managed;
         SDL_Window* sdl = pw::GetSdlWindow(window);
         SDL_SetWindowSize(sdl, 320, 200);
@@ -322,29 +337,34 @@ TEST_F(SdlBackendTest, PlacesAreTheFramesAndAMaximisedWindowKeepsItsRestoredPlac
         EXPECT_EQ(x, 101) << "the client area inside the frame";
         EXPECT_EQ(y, 70);
 
-        // A person drags the window, and leaves it there a while.
-        SDL_SetWindowPosition(sdl, 201, 170);
-        PushWindowEvent(window, SDL_WINDOWEVENT_MOVED);
-        Drain();
+        // A person drags the window, in two steps.
+        for (const int left : {151, 201}) {
+            SDL_SetWindowPosition(sdl, left, 170);
+            PushWindowEvent(window, SDL_WINDOWEVENT_MOVED);
+            Drain();
+        }
         pw::Rect rect;
         ASSERT_TRUE(pw::GetWindowRect(window, rect));
         EXPECT_EQ(Sides(rect), (std::vector<int>{200, 150, 522, 375}));
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
 
-        SDL_SetWindowPosition(sdl, 0, 20);
-        SDL_SetWindowSize(sdl, 1920, 1055);
-        PushWindowEvent(window, SDL_WINDOWEVENT_SIZE_CHANGED);
-        if (stateInNextPump)
+        if (row.configure) {
+            SDL_SetWindowPosition(sdl, 0, 20);
+            SDL_SetWindowSize(sdl, 1920, 1055);
+            PushWindowEvent(window, SDL_WINDOWEVENT_SIZE_CHANGED);
+        }
+        if (row.stateInNextPump)
             Drain();
-        ManagedWindow::state = SDL_WINDOW_MAXIMIZED;
-        PushWindowEvent(window, SDL_WINDOWEVENT_MAXIMIZED);
+        std::this_thread::sleep_for(std::chrono::milliseconds(row.pauseMs));
+        ManagedWindow::state = row.state;
+        PushWindowEvent(window,
+                        row.state == SDL_WINDOW_MAXIMIZED ? SDL_WINDOWEVENT_MAXIMIZED : SDL_WINDOWEVENT_MINIMIZED);
         Drain();
 
         pw::Placement placement;
         ASSERT_TRUE(pw::GetWindowPlacement(window, placement));
-        EXPECT_TRUE(placement.maximized);
-        EXPECT_EQ(Sides(placement.normal), Sides(rect)) << (stateInNextPump ? "state in the next pump" : "one pump");
-        EXPECT_EQ(placement.normalClientWidth, 320);
-        EXPECT_EQ(placement.normalClientHeight, 200);
+        EXPECT_EQ(placement.maximized, row.state == SDL_WINDOW_MAXIMIZED) << row.what;
+        EXPECT_EQ(Sides(placement.normal), Sides(rect)) << row.what;
+        EXPECT_EQ(placement.normalClientWidth, 320) << row.what;
+        EXPECT_EQ(placement.normalClientHeight, 200) << row.what;
     }
 }

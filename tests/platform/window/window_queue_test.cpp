@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -177,6 +178,37 @@ TEST_F(WindowQueueTest, CloseThroughDefaultProcedureDestroysFromInsideTheProcedu
     pw::DispatchMessage(m); // the procedure runs while its window is destroyed
     EXPECT_FALSE(pw::IsWindow(w));
     EXPECT_EQ(seen.back().message, pw::WM_DESTROY);
+}
+
+// Alt+F4 reaching a window (no window manager took it) closes it as its
+// close box does; a held key's repeats, F4 alone and Alt with another key
+// do not.
+TEST_F(WindowQueueTest, AltF4ThroughDefaultProcedureIsTheCloseCommand)
+{
+    constexpr std::intptr_t kAlt = 0x20000001, kAltRepeat = 0x60000001;
+    const struct {
+        std::uint32_t message;
+        std::uintptr_t key;
+        std::intptr_t lparam;
+        bool closes;
+    } rows[] = {
+        {pw::WM_SYSKEYDOWN, pw::VK_F4, kAlt, true},
+        {pw::WM_SYSKEYDOWN, pw::VK_F4, kAltRepeat, false},
+        {pw::WM_KEYDOWN, pw::VK_F4, 1, false},
+        {pw::WM_SYSKEYDOWN, pw::VK_F1 + 2, kAlt, false},
+    };
+    for (const auto& row : rows) {
+        seen.clear();
+        onMessage = [](pw::Handle wnd, std::uint32_t msg, std::uintptr_t wp, std::intptr_t lp) -> std::intptr_t {
+            return msg == pw::WM_CLOSE ? 0 : pw::DefaultProcedure(wnd, msg, wp, lp); // a game asks first
+        };
+        pw::Handle w = Make();
+        pw::SendMessage(w, row.message, row.key, row.lparam);
+        const bool closed =
+            std::any_of(seen.begin(), seen.end(), [](const Seen& s) { return s.message == pw::WM_CLOSE; });
+        EXPECT_EQ(closed, row.closes) << std::hex << row.message << " " << row.key << " " << row.lparam;
+        EXPECT_TRUE(pw::IsWindow(w));
+    }
 }
 
 TEST_F(WindowQueueTest, TimersFireWithoutPilingUpAndStopWhenKilled)

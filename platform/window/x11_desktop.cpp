@@ -1,0 +1,115 @@
+#include "platform/window/x11_desktop.h"
+
+#include <dlfcn.h>
+
+#include <SDL_syswm.h>
+
+// Xlib's functions are those SDL already mapped (it links the library): they
+// are looked up there, so a run off X maps nothing more.
+namespace platform::window::x11 {
+
+namespace {
+
+struct Xlib {
+    Atom (*internAtom)(Display*, const char*, Bool);
+    int (*getWindowProperty)(Display*, Window, Atom, long, long, Bool, Atom, Atom*, int*, unsigned long*,
+                             unsigned long*, unsigned char**);
+    int (*free)(void*);
+    int (*sync)(Display*, Bool);
+    XErrorHandler (*setErrorHandler)(XErrorHandler);
+    Window (*defaultRootWindow)(Display*);
+    int (*moveResizeWindow)(Display*, Window, int, int, unsigned, unsigned);
+    int (*raiseWindow)(Display*, Window);
+    int (*flush)(Display*);
+};
+
+template <typename F>
+bool Find(void* library, const char* name, F& function)
+{
+    function = reinterpret_cast<F>(dlsym(library, name));
+    return function != nullptr;
+}
+
+const Xlib* Library()
+{
+    static const Xlib* const xlib = []() -> const Xlib* {
+        void* library = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
+        static Xlib x;
+        if (!library || !Find(library, "XInternAtom", x.internAtom) ||
+            !Find(library, "XGetWindowProperty", x.getWindowProperty) || !Find(library, "XFree", x.free) ||
+            !Find(library, "XSync", x.sync) || !Find(library, "XSetErrorHandler", x.setErrorHandler) ||
+            !Find(library, "XDefaultRootWindow", x.defaultRootWindow) ||
+            !Find(library, "XMoveResizeWindow", x.moveResizeWindow) || !Find(library, "XRaiseWindow", x.raiseWindow) ||
+            !Find(library, "XFlush", x.flush))
+            return nullptr;
+        return &x;
+    }();
+    return xlib;
+}
+
+// The X display and window behind an SDL window; false off X.
+bool Native(SDL_Window* window, Display*& display, Window& xwindow)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return false;
+    display = info.info.x11.display;
+    xwindow = info.info.x11.window;
+    return display != nullptr;
+}
+
+int IgnoreError(Display*, XErrorEvent*) { return 0; }
+
+// The window that a window's _NET_SUPPORTING_WM_CHECK names; 0 when it names
+// none or the window is gone (the error is caught by the caller's handler).
+Window CheckWindow(const Xlib& x, Display* display, Window of, Atom check)
+{
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    Window named = 0;
+    if (x.getWindowProperty(display, of, check, 0, 1, False, XA_WINDOW, &type, &format, &count, &after, &data) ==
+            Success &&
+        type == XA_WINDOW && format == 32 && count == 1 && data)
+        named = Window(*reinterpret_cast<unsigned long*>(data));
+    if (data)
+        x.free(data);
+    return named;
+}
+
+} // namespace
+
+bool WithoutManager(SDL_Window* window)
+{
+    Display* display = nullptr;
+    Window xwindow = 0;
+    const Xlib* x = Library();
+    if (!x || !Native(window, display, xwindow))
+        return false;
+    const Atom check = x->internAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+    // A check window left behind by a manager that ended is gone: reading it fails, which is no manager.
+    x->sync(display, False);
+    const XErrorHandler previous = x->setErrorHandler(IgnoreError);
+    const Window named = CheckWindow(*x, display, x->defaultRootWindow(display), check);
+    const bool manager = named != 0 && CheckWindow(*x, display, named, check) == named;
+    x->sync(display, False);
+    x->setErrorHandler(previous);
+    return !manager;
+}
+
+bool PlaceAbove(SDL_Window* window, int x, int y, int width, int height)
+{
+    Display* display = nullptr;
+    Window xwindow = 0;
+    const Xlib* xlib = Library();
+    if (!xlib || width <= 0 || height <= 0 || !Native(window, display, xwindow))
+        return false;
+    xlib->moveResizeWindow(display, xwindow, x, y, unsigned(width), unsigned(height));
+    xlib->raiseWindow(display, xwindow);
+    xlib->flush(display);
+    return true;
+}
+
+} // namespace platform::window::x11

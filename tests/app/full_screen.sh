@@ -1,0 +1,141 @@
+#!/usr/bin/env bash
+# Full screen and the close key on an X server with a window manager or
+# none (a kiosk's): F11 and Alt+Enter make the game window cover the whole
+# screen and bring it back to its place; a game closed in full screen starts
+# in full screen, and F11 then brings it back to its place, three times over
+# (the place must not creep); Alt+F4 asks whether to quit, as the close box
+# does: No keeps the game, Yes ends it.
+#
+# Usage (on an X server of its own, as ctest runs it under xvfb-run, alone
+# or under under_window_manager.sh):
+#   full_screen.sh TobinRun qinasm tobin_settings_files work-folder wm_close
+# Needs xdotool, xwininfo and xprop.
+set -euo pipefail
+
+tobin=$1
+qinasm=$2
+settings_files=$3
+base=$4
+wm_close=$5
+here=$(dirname "$0")
+if xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; then desktop="under a window manager"; else
+    desktop="without a window manager"
+fi
+
+game=$base.game
+rm -rf "$game"
+mkdir -p "$game"
+"$qinasm" "$here/plain_run.qasm" "$game/Game.jab" >/dev/null
+printf 'GameName = "Plain Run"\nBootName = "PlainRun%s"\nCodeName = "Game.jab"\nSaveFolder = "SaveData"\n' $$ \
+    >"$game/TobinStart.ini"
+work=$base
+source "$here/demo_play.sh"
+game_title='^Plain Run$'
+folder="$work/home/Documents/Marrowind/Plain Run/SaveData"
+mkdir -p "$folder"
+# The window setting: restore placement on, its place, the quit question asked.
+"$settings_files" window "$folder/WindowSetting.sav" restore=1 confirmquit=1 confirmtitle=0 left=120 top=90
+
+# rect ID: the rectangle the screen shows of the window, "left top width
+# height": that of its top-level ancestor (the manager's frame, if any).
+rect() {
+    local id=$1 info
+    while :; do
+        info=$(xwininfo -children -stats -id "$id" 2>/dev/null) || return 1
+        [[ $info =~ Parent\ window\ id:\ 0x[0-9a-f]+\ \(the\ root\ window\) ]] && break
+        [[ $info =~ Parent\ window\ id:\ (0x[0-9a-f]+) ]] || return 1
+        id=${BASH_REMATCH[1]}
+    done
+    [[ $info =~ Absolute\ upper-left\ X:\ +(-?[0-9]+).*Absolute\ upper-left\ Y:\ +(-?[0-9]+).*Width:\ ([0-9]+).*Height:\ ([0-9]+) ]] ||
+        return 1
+    echo "${BASH_REMATCH[1]} ${BASH_REMATCH[2]} ${BASH_REMATCH[3]} ${BASH_REMATCH[4]}"
+}
+is_at() { [ "$(rect "$1")" = "$2" ]; }
+# waits WHAT SECONDS CHECK...: the check holds within that time.
+waits() {
+    local what=$1 end=$((SECONDS + $2))
+    shift 2
+    until "$@"; do
+        ((SECONDS < end)) || fail "$what ($desktop); the game window is at $(rect "$win")"
+        kill -0 "$pid" 2>/dev/null || fail "the game ended while waiting for: $what"
+        sleep 0.1
+    done
+}
+# focus ID: the window takes the keyboard once it shows (a manager activates
+# it; without one it is given the keyboard as the game gives it itself).
+viewable() { xwininfo -id "$1" 2>/dev/null | grep -q IsViewable; }
+focus() {
+    waits "window $1 shown" 30 viewable "$1"
+    if [ "$desktop" = "without a window manager" ]; then
+        xdotool windowfocus --sync "$1"
+    else
+        xdotool windowactivate --sync "$1"
+    fi
+}
+# press KEYS: typed into the game window, once no other window of the game
+# shows (the full-screen menu, brought down while the pointer was on the
+# top row at a start, goes when the pointer is away).
+alone() { [ -z "$(window_named "Plain Run")" ]; }
+press() {
+    waits "no other window of the game before $1" 10 alone
+    focus "$win"
+    xdotool key "$1"
+}
+# answer KEY: the question whether to quit shows, and is answered with that key.
+answer() {
+    local box
+    box=$(wait_window "Plain Run") || fail "no question whether to quit"
+    focus "$box"
+    xdotool key "$1"
+}
+full="0 0 $root_w $root_h"
+# The place the window opens at: its frame's top-left where it was stored
+# (once a manager has framed it).
+framed() { [ "$desktop" = "without a window manager" ] || ! xwininfo -children -id "$1" | grep -q 'Parent window id: .*(the root window)'; }
+placed() {
+    local x y
+    framed "$win" && read -r x y _ < <(rect "$win") && ((x == 120 && y == 90))
+}
+# start: the game started, the pointer then put away from the top row, where
+# it would bring the full-screen menu down.
+start() {
+    start_game
+    xdotool mousemove $((root_w / 2)) $((root_h / 2))
+}
+
+start
+waits "the game window at its stored place" 30 placed
+place=$(rect "$win")
+for key in F11 alt+Return F11; do
+    press "$key"
+    waits "the game window covering the screen after $key" 10 is_at "$win" "$full"
+    press "$key"
+    waits "the game window back at its place after $key again" 10 is_at "$win" "$place"
+done
+echo "F11 and Alt+Enter cover the screen and come back ($desktop)"
+
+# Closed in full screen, three times: each start is in full screen, and F11 brings the window back to its place.
+press F11
+waits "the game window covering the screen" 10 is_at "$win" "$full"
+for k in 1 2 3; do
+    "$wm_close" "$win" || fail "the game window's close message was not sent"
+    answer Return
+    ended_with 0 "Yes to the question whether to quit"
+    start
+    waits "the game started in full screen ($k)" 30 is_at "$win" "$full"
+    press F11
+    waits "the game window back at its place after a start in full screen ($k)" 10 is_at "$win" "$place"
+    ((k == 3)) || press F11
+    ((k == 3)) || waits "the game window covering the screen ($k)" 10 is_at "$win" "$full"
+done
+echo "a game closed in full screen comes back to its place ($desktop)"
+
+# Alt+F4: the question whether to quit; No keeps the game, Yes ends it.
+press alt+F4
+answer Escape
+waits "the question gone after No" 10 alone
+kill -0 "$pid" 2>/dev/null || fail "No to the question ended the game"
+press alt+F4
+answer Return
+ended_with 0 "Yes to the question after Alt+F4"
+echo "Alt+F4 asks whether to quit ($desktop)"
