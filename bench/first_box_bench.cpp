@@ -114,16 +114,18 @@ void Atlas(benchmark::State& state)
         state.SkipWithError("no UI font");
         return;
     }
-    const ImFontConfig& source = *ui->ConfigData;
+    const ImFontAtlas& shared = *ui->ContainerAtlas;
     int width = 0, height = 0;
     for (auto _ : state) {
         ImFontAtlas atlas;
-        atlas.TexDesiredWidth = ui->ContainerAtlas->TexDesiredWidth;
-        atlas.Flags = ui->ContainerAtlas->Flags;
-        ImFontConfig config = source;
-        config.FontDataOwnedByAtlas = false;
-        config.DstFont = nullptr;
-        atlas.AddFont(&config);
+        atlas.TexDesiredWidth = shared.TexDesiredWidth;
+        atlas.Flags = shared.Flags;
+        for (const ImFontConfig& source : shared.ConfigData) {
+            ImFontConfig config = source;
+            config.FontDataOwnedByAtlas = false;
+            config.DstFont = nullptr;
+            atlas.AddFont(&config);
+        }
         atlas.Build();
         width = atlas.TexWidth;
         height = atlas.TexHeight;

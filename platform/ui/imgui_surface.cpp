@@ -26,38 +26,55 @@ const char* const kJapaneseFonts[] = {
     "/usr/share/fonts/opentype/ipafont-gothic/ipagp.ttf",
 };
 
-// Every character of Shift-JIS (code page 932) that the face has: kana,
-// both levels of kanji, the NEC and IBM rows and the symbols, for a box, a
-// log line or a source line may hold any of them. The toolkit's Japanese set
-// adds the few characters beyond it that it has always had. The atlas skips
-// code points the face lacks; those alone show the fallback.
-const ImWchar* GlyphRanges(ImFontAtlas& fonts)
+// Glyph ranges kept for the atlas, which reads them whenever it is built, and like it never freed.
+const ImVector<ImWchar>* Ranges(const ImWchar* base, const std::string& utf8)
 {
-    // Kept for the atlas, which reads them whenever it is built, and like it never freed.
-    static const auto* ranges = [&fonts] {
-        ImFontGlyphRangesBuilder builder;
-        builder.AddRanges(fonts.GetGlyphRangesJapanese());
-        std::string characters;
-        for (int single = 0x20; single <= 0xDF; ++single)
-            if (single < 0x7F || single >= 0xA1)
-                characters += char(single);
-        for (int lead = 0x81; lead <= 0xFC; ++lead) {
-            if (lead >= 0xA0 && lead < 0xE0)
+    ImFontGlyphRangesBuilder builder;
+    if (base)
+        builder.AddRanges(base);
+    builder.AddText(utf8.c_str());
+    auto* built = new ImVector<ImWchar>;
+    builder.BuildRanges(built);
+    return built;
+}
+
+// The characters of the Shift-JIS pairs with these lead bytes, one pair at a
+// time: a pair without a character converts to the replacement alone, left out.
+std::string Characters(int firstLead, int lastLead)
+{
+    std::string characters;
+    for (int lead = firstLead; lead <= lastLead; ++lead) {
+        if (lead >= 0xA0 && lead < 0xE0)
+            continue;
+        for (int trail = 0x40; trail <= 0xFC; ++trail) {
+            if (trail == 0x7F)
                 continue;
-            for (int trail = 0x40; trail <= 0xFC; ++trail) {
-                if (trail == 0x7F)
-                    continue;
-                // One pair at a time: a pair without a character converts to the replacement alone.
-                const std::string utf8 = text::CP932ToUTF8(std::string{char(lead), char(trail)});
-                if (utf8 != "\xEF\xBF\xBD")
-                    characters += utf8;
-            }
+            const std::string utf8 = text::CP932ToUTF8(std::string{char(lead), char(trail)});
+            if (utf8 != "\xEF\xBF\xBD")
+                characters += utf8;
         }
-        builder.AddText(characters.c_str());
-        auto* built = new ImVector<ImWchar>;
-        builder.BuildRanges(built);
-        return built;
-    }();
+    }
+    return characters;
+}
+
+// The characters texts use most: the toolkit's Japanese set (kana and the
+// common kanji) and every symbol of Shift-JIS, which the system's texts use
+// ("※", "→", "①", "■"): its rows before the kanji (lead bytes 0x81 to 0x84)
+// and its row of numbered and unit symbols (0x87).
+const ImWchar* CommonRanges(ImFontAtlas& fonts)
+{
+    static const auto* const ranges =
+        Ranges(fonts.GetGlyphRangesJapanese(), Characters(0x81, 0x84) + Characters(0x87, 0x87));
+    return ranges->Data;
+}
+
+// Every other character of Shift-JIS (code page 932): the rest of both levels
+// of kanji, the NEC-selected and IBM extensions; for a box, a log line or a
+// source line may hold any of them. The atlas skips code points the face
+// lacks; those alone show the fallback.
+const ImWchar* AllRanges()
+{
+    static const auto* const ranges = Ranges(nullptr, Characters(0x81, 0xFC));
     return ranges->Data;
 }
 
@@ -74,12 +91,24 @@ ImFontAtlas& SharedAtlas()
             // ImGui asserts on a missing file, so look first.
             if (::access(path, R_OK) != 0)
                 continue;
-            font = fonts->AddFontFromFileTTF(path, kFontSize, nullptr, GlyphRanges(*fonts));
+            font = fonts->AddFontFromFileTTF(path, kFontSize, nullptr, CommonRanges(*fonts));
             if (font)
                 break;
         }
-        if (!font)
+        if (!font) {
             fonts->AddFontDefault();
+            return fonts;
+        }
+        // The rest merged into the same font from the same face data, placed at
+        // whole pixels: a third of the width in the atlas and of the time to
+        // make it, for characters seldom more than a few to a text.
+        const ImFontConfig& common = fonts->ConfigData.back();
+        ImFontConfig rest;
+        rest.MergeMode = true;
+        rest.FontDataOwnedByAtlas = false;
+        rest.OversampleH = 1;
+        rest.PixelSnapH = true;
+        fonts->AddFontFromMemoryTTF(common.FontData, common.FontDataSize, kFontSize, &rest, AllRanges());
         return fonts;
     }();
     return *atlas;
