@@ -1,9 +1,12 @@
 // A drawn message box, from the ask to its first frame finished in its
 // window's GL context: the first box of a run makes the drawn UI's font atlas
 // (every Shift-JIS character the face has) and each box uploads it to its own
-// context. "atlas_ms" is making the atlas alone, "atlas_px" its size; the
-// first box's time is in FirstBox, later boxes' in LaterBox. The target is the
-// first box within 0.3 s on software GL (Mesa's llvmpipe).
+// context. FirstBox times the first box of the run, LaterBox the boxes after
+// it, Atlas making the atlas alone ("atlas_px" and "atlas_h" its size). The
+// target is the first box within 0.3 s on software GL (Mesa's llvmpipe).
+// Release build under Xvfb, three runs: FirstBox 130-191 ms (79-85 before the
+// atlas held every character), LaterBox 13-16 ms, Atlas 84 ms (36), 1,024 by
+// 2,893 pixels (2,089).
 // Needs an X display (xvfb-run -a first_box_bench).
 #include <benchmark/benchmark.h>
 
