@@ -2,9 +2,11 @@
 
 #include <unistd.h>
 
+#include <cstdint>
 #include <string>
 
 #include <backends/imgui_impl_opengl3.h>
+#include <backends/imgui_impl_opengl3_loader.h>
 #include <backends/imgui_impl_sdl.h>
 #include <imgui.h>
 
@@ -24,26 +26,55 @@ const char* const kJapaneseFonts[] = {
     "/usr/share/fonts/opentype/ipafont-gothic/ipagp.ttf",
 };
 
-// The toolkit's Japanese set (kana and the common kanji) and every symbol of
-// Shift-JIS, which the system's texts use ("※", "→", "①", "■"): the
-// characters of its rows before the kanji (lead bytes 0x81 to 0x84) and of
-// its row of numbered and unit symbols (0x87).
-const ImWchar* GlyphRanges(ImFontAtlas& fonts)
+// Glyph ranges kept for the atlas, which reads them whenever it is built, and like it never freed.
+const ImVector<ImWchar>* Ranges(const ImWchar* base, const std::string& utf8)
 {
-    // Kept for the atlas, which reads them whenever it is built, and like it never freed.
-    static const auto* ranges = [&fonts] {
-        std::string symbols;
-        for (const int lead : {0x81, 0x82, 0x83, 0x84, 0x87})
-            for (int trail = 0x40; trail <= 0xFC; ++trail)
-                if (trail != 0x7F)
-                    symbols += {char(lead), char(trail)};
-        ImFontGlyphRangesBuilder builder;
-        builder.AddRanges(fonts.GetGlyphRangesJapanese());
-        builder.AddText(text::CP932ToUTF8(symbols).c_str());
-        auto* built = new ImVector<ImWchar>;
-        builder.BuildRanges(built);
-        return built;
-    }();
+    ImFontGlyphRangesBuilder builder;
+    if (base)
+        builder.AddRanges(base);
+    builder.AddText(utf8.c_str());
+    auto* built = new ImVector<ImWchar>;
+    builder.BuildRanges(built);
+    return built;
+}
+
+// The characters of the Shift-JIS pairs with these lead bytes, one pair at a
+// time: a pair without a character converts to the replacement alone, left out.
+std::string Characters(int firstLead, int lastLead)
+{
+    std::string characters;
+    for (int lead = firstLead; lead <= lastLead; ++lead) {
+        if (lead >= 0xA0 && lead < 0xE0)
+            continue;
+        for (int trail = 0x40; trail <= 0xFC; ++trail) {
+            if (trail == 0x7F)
+                continue;
+            const std::string utf8 = text::CP932ToUTF8(std::string{char(lead), char(trail)});
+            if (utf8 != "\xEF\xBF\xBD")
+                characters += utf8;
+        }
+    }
+    return characters;
+}
+
+// The characters texts use most: the toolkit's Japanese set (kana and the
+// common kanji) and every symbol of Shift-JIS, which the system's texts use
+// ("※", "→", "①", "■"): its rows before the kanji (lead bytes 0x81 to 0x84)
+// and its row of numbered and unit symbols (0x87).
+const ImWchar* CommonRanges(ImFontAtlas& fonts)
+{
+    static const auto* const ranges =
+        Ranges(fonts.GetGlyphRangesJapanese(), Characters(0x81, 0x84) + Characters(0x87, 0x87));
+    return ranges->Data;
+}
+
+// Every other character of Shift-JIS (code page 932): the rest of both levels
+// of kanji, the NEC-selected and IBM extensions; for a box, a log line or a
+// source line may hold any of them. The atlas skips code points the face
+// lacks; those alone show the fallback.
+const ImWchar* AllRanges()
+{
+    static const auto* const ranges = Ranges(nullptr, Characters(0x81, 0xFC));
     return ranges->Data;
 }
 
@@ -60,15 +91,92 @@ ImFontAtlas& SharedAtlas()
             // ImGui asserts on a missing file, so look first.
             if (::access(path, R_OK) != 0)
                 continue;
-            font = fonts->AddFontFromFileTTF(path, kFontSize, nullptr, GlyphRanges(*fonts));
+            font = fonts->AddFontFromFileTTF(path, kFontSize, nullptr, CommonRanges(*fonts));
             if (font)
                 break;
         }
-        if (!font)
+        if (!font) {
             fonts->AddFontDefault();
+            return fonts;
+        }
+        // The rest merged into the same font from the same face data, placed at
+        // whole pixels: a third of the width in the atlas and of the time to
+        // make it, for characters seldom more than a few to a text.
+        const ImFontConfig& common = fonts->ConfigData.back();
+        ImFontConfig rest;
+        rest.MergeMode = true;
+        rest.FontDataOwnedByAtlas = false;
+        rest.OversampleH = 1;
+        rest.PixelSnapH = true;
+        fonts->AddFontFromMemoryTTF(common.FontData, common.FontDataSize, kFontSize, &rest, AllRanges());
         return fonts;
     }();
     return *atlas;
+}
+
+// GL 3.3's names the renderer's loader leaves out.
+constexpr GLenum kGlRed = 0x1903;
+constexpr GLenum kGlR8 = 0x8229;
+constexpr GLenum kGlSwizzle[4] = {0x8E42, 0x8E43, 0x8E44, 0x8E45}; // GL_TEXTURE_SWIZZLE_R, G, B, A
+
+// The renderer's shader objects, made in the current GL context with no copy
+// of the shared atlas: the renderer would make its own as RGBA, four bytes a
+// pixel in the atlas and in every context, where the glyphs need one.
+bool StartRenderer()
+{
+    if (!ImGui_ImplOpenGL3_Init("#version 330 core"))
+        return false;
+    // It makes its font texture from whatever atlas the context names: a
+    // one-pixel stand-in for the moment, which it is then made to drop.
+    static ImFontAtlas* const standIn = [] {
+        auto* atlas = new ImFontAtlas;
+        atlas->TexWidth = atlas->TexHeight = 1;
+        atlas->TexPixelsAlpha8 = static_cast<unsigned char*>(IM_ALLOC(1));
+        atlas->TexPixelsRGBA32 = static_cast<unsigned int*>(IM_ALLOC(4));
+        atlas->TexPixelsAlpha8[0] = 0;
+        atlas->TexPixelsRGBA32[0] = 0;
+        return atlas;
+    }();
+    ImGuiIO& io = ImGui::GetIO();
+    ImFontAtlas* const shared = io.Fonts;
+    io.Fonts = standIn;
+    ImGui_ImplOpenGL3_NewFrame(); // makes the shaders and buffers
+    ImGui_ImplOpenGL3_DestroyFontsTexture();
+    io.Fonts = shared;
+    return true;
+}
+
+// The shared atlas as a texture of the current GL context: its coverage in one
+// channel, read as white of that alpha, which is what the renderer's RGBA copy held.
+ImTextureID UploadAtlas(ImFontAtlas& atlas)
+{
+    unsigned char* pixels = nullptr;
+    int width = 0, height = 0;
+    atlas.GetTexDataAsAlpha8(&pixels, &width, &height);
+    GLint previous = 0, rowLength = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+    glGetIntegerv(GL_UNPACK_ROW_LENGTH, &rowLength);
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GLint(kGlRed)};
+    for (int i = 0; i < 4; ++i)
+        glTexParameteri(GL_TEXTURE_2D, kGlSwizzle[i], swizzle[i]);
+    // Rows of the atlas's width (1,024) keep the default four-byte alignment.
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glTexImage2D(GL_TEXTURE_2D, 0, GLint(kGlR8), width, height, 0, kGlRed, GL_UNSIGNED_BYTE, pixels);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, rowLength);
+    glBindTexture(GL_TEXTURE_2D, GLuint(previous));
+    return reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(texture));
+}
+
+void DeleteTexture(ImTextureID texture)
+{
+    const auto name = static_cast<GLuint>(reinterpret_cast<std::uintptr_t>(texture));
+    if (name)
+        glDeleteTextures(1, &name);
 }
 
 } // namespace
@@ -111,7 +219,9 @@ CImGuiSurface::~CImGuiSurface()
     ImGui::SetCurrentContext(context_);
     if (rendererReady_) {
         // Never free our GL names in another window's context: with ours gone, free them in none.
-        if (!window::MakeCurrent(window_))
+        if (window::MakeCurrent(window_))
+            DeleteTexture(fontTexture_);
+        else
             SDL_GL_MakeCurrent(savedWindow, nullptr);
         ImGui_ImplOpenGL3_Shutdown();
     }
@@ -135,16 +245,14 @@ bool CImGuiSurface::BeginFrame()
     Select();
     ImGuiIO& io = ImGui::GetIO();
     if (!rendererReady_) {
-        if (!ImGui_ImplOpenGL3_Init("#version 330 core"))
+        if (!StartRenderer())
             return false;
         rendererReady_ = true;
-        ImGui_ImplOpenGL3_NewFrame(); // makes the font texture of this GL context
-        fontTexture_ = io.Fonts->TexID;
-    } else {
-        // The shared atlas holds the texture of whichever context drew last.
-        io.Fonts->SetTexID(fontTexture_);
-        ImGui_ImplOpenGL3_NewFrame();
+        fontTexture_ = UploadAtlas(*io.Fonts);
     }
+    // The shared atlas holds the texture of whichever context drew last.
+    io.Fonts->SetTexID(fontTexture_);
+    ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
     // The backend reads the pointer through the global query, which on X11
     // answers from a cache that a pointer moved by another program leaves
@@ -188,13 +296,16 @@ bool RenderOffscreenFrame(int width, int height, const std::function<void()>& dr
     ImGui::StyleColorsLight();
     // The shared atlas names the font texture of the context that drew last; that one keeps it.
     const ImTextureID kept = io.Fonts->TexID;
-    const bool ready = ImGui_ImplOpenGL3_Init("#version 330 core");
+    const bool ready = StartRenderer();
     if (ready) {
+        const ImTextureID texture = UploadAtlas(*io.Fonts);
+        io.Fonts->SetTexID(texture);
         ImGui_ImplOpenGL3_NewFrame();
         ImGui::NewFrame();
         draw();
         ImGui::Render();
         ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+        DeleteTexture(texture);
         ImGui_ImplOpenGL3_Shutdown();
     }
     io.Fonts->SetTexID(kept);
