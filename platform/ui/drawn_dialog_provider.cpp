@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <imgui.h>
@@ -52,7 +53,15 @@ public:
                     enterPressed_ = true;
                 else
                     pending_.push_back({WM_COMMAND, std::uintptr_t(DefaultCommand())});
+            } else if (event.key.keysym.sym == SDLK_SPACE) {
+                spaceDown_ = true;
             }
+        }
+        // Space presses the focused button as it comes up, as the system's
+        // buttons click; one held before the dialog came presses nothing.
+        if (event.type == SDL_KEYUP && event.key.keysym.sym == SDLK_SPACE && std::exchange(spaceDown_, false)) {
+            if (const int button = FocusedButton(); button != -1)
+                pending_.push_back({WM_COMMAND, std::uintptr_t(button & 0xFFFF)});
         }
         if (IsInputEvent(event))
             window::Invalidate(window_);
@@ -106,6 +115,32 @@ private:
             if (control.kind == ControlKind::DefaultButton && dialog_.IsItemEnabled(control.id))
                 return control.id;
         return kOkCommand;
+    }
+
+    // The button with the keyboard: the focused control, or where the
+    // procedure focused none the first one that takes the keyboard (a box's
+    // default button); -1 when that is no button or an edit takes the keys.
+    int FocusedButton() const
+    {
+        if (surface_) {
+            surface_->Select();
+            if (ImGui::GetIO().WantTextInput)
+                return -1;
+        }
+        const DialogControl* focused = nullptr;
+        for (const auto& control : dialog_.Template().controls) {
+            if (control.id == -1 || !dialog_.IsItemEnabled(control.id))
+                continue;
+            if (control.id == dialog_.Focus()) {
+                focused = &control;
+                break;
+            }
+            if (!focused && control.kind != ControlKind::Static)
+                focused = &control;
+        }
+        if (!focused || (focused->kind != ControlKind::Button && focused->kind != ControlKind::DefaultButton))
+            return -1;
+        return focused->id;
     }
 
     void DrawControl(const DialogControl& control)
@@ -192,6 +227,7 @@ private:
     std::unique_ptr<CImGuiSurface> surface_;
     std::vector<PendingMessage> pending_;
     bool enterPressed_ = false;
+    bool spaceDown_ = false;
 };
 
 void CentreOver(Handle dialogWindow, void* owner, int width, int height)
@@ -305,6 +341,10 @@ public:
                     return !dialog.Ended() && window::IsWindow(window);
                 },
                 [&] {
+                    // A manager that offers to minimise it anyway would hide it
+                    // and its owner, leaving nothing to answer: it comes back.
+                    if (window::IsMinimized(window))
+                        window::Show(window, window::ShowCommand::Restore);
                     if (dialog.Caption() != shownCaption) {
                         shownCaption = dialog.Caption();
                         window::SetTitle(window, shownCaption);

@@ -58,6 +58,7 @@
     X(SDL_GetWindowID)                                                                                                 \
     X(SDL_GetWindowPosition)                                                                                           \
     X(SDL_GetWindowSize)                                                                                               \
+    X(SDL_GetWindowWMInfo)                                                                                             \
     X(SDL_GetWindowSurface)                                                                                            \
     X(SDL_GetWindowTitle)                                                                                              \
     X(SDL_HideWindow)                                                                                                  \

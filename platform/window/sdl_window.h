@@ -79,4 +79,8 @@ private:
 // The SDL window behind a live handle; null when it is headless or gone.
 CSdlWindow* SdlWindowOf(Handle window);
 
+// Asks the window manager to offer only moving and closing the window (a
+// fixed-size dialog), before it first shows; nothing where it cannot ask.
+void AskForCloseButtonOnly(SDL_Window* window);
+
 } // namespace platform::window
