@@ -30,10 +30,11 @@ constexpr float kMaxTextHeight = 560.0f;
 constexpr float kViewFrame = 28.0f;
 constexpr int kTextId = 0xFFFF;
 // What a title bar holds beside its caption: the window's icon and the
-// manager's buttons, with their gaps (pixels). A bold title font is about
+// manager's buttons with their gaps, on both sides, as a centred caption
+// keeps clear of the wider side on each (pixels). A bold title font is about
 // this much wider than the dialog's.
-constexpr float kTitleBarButtons = 96.0f;
-constexpr float kBoldTitle = 1.15f;
+constexpr float kTitleBarButtons = 120.0f;
+constexpr float kBoldTitle = 1.2f;
 
 // What Escape and closing the box without a button answer: the box's way out.
 MessageAnswer WayOut(MessageButtons buttons)

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -196,11 +197,58 @@ struct SeenBox {
     std::string pixels;               // its client area, once it stays the same
     bool cameBackFromMinimise = true;
     bool answered = false;
+    int captionWidth = -1, ownerCaptionWidth = -1; // under a manager, its caption's in the title bar
 };
 
 bool UnderWindowManager()
 {
     return Output("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos;
+}
+
+// How wide the caption stands in the title bar the manager framed the
+// window with, in pixels: the columns of its label that differ from the
+// label's own background at the row's start. -1 when there is none.
+int CaptionWidth(const std::string& client)
+{
+    const std::string info = Output("xwininfo -children -id " + client);
+    const std::size_t at = info.find("Parent window id: ");
+    if (at == std::string::npos)
+        return -1;
+    const std::string frame = std::to_string(Number(info.substr(at + 18)));
+    // The label: the widest part of the frame as high as a line of its title.
+    std::string label;
+    int width = 0, height = 0;
+    std::istringstream tree(Output("xwininfo -tree -id " + frame));
+    for (std::string line; std::getline(tree, line);) {
+        int w = 0, h = 0, x = 0, y = 0;
+        const std::size_t geometry = line.find(")  ");
+        if (geometry == std::string::npos || line.find("(has no name)") == std::string::npos ||
+            std::sscanf(line.c_str() + geometry + 3, "%dx%d+%d+%d", &w, &h, &x, &y) != 4)
+            continue;
+        if (h >= 10 && h <= 16 && w > width) {
+            std::istringstream(line) >> label;
+            width = w;
+            height = h;
+        }
+    }
+    if (label.empty())
+        return -1;
+    const std::string rgb = Output("import -window " + label + " -depth 8 rgb:- 2>/dev/null");
+    if (rgb.size() != std::size_t(width) * std::size_t(height) * 3)
+        return -1;
+    int first = -1, last = -1;
+    for (int x = 0; x < width; ++x)
+        for (int y = 0; y < height; ++y) {
+            int differs = 0;
+            for (int c = 0; c < 3; ++c)
+                differs += std::abs(int(std::uint8_t(rgb[(std::size_t(y) * width + x) * 3 + c])) -
+                                    int(std::uint8_t(rgb[std::size_t(y) * width * 3 + c])));
+            if (differs > 90) {
+                first = first < 0 ? x : first;
+                last = x;
+            }
+        }
+    return first < 0 ? 0 : last - first + 1;
 }
 
 // The user, on another thread than the box's: finds the box by its title,
@@ -212,9 +260,12 @@ SeenBox LookAtAndAnswer(const std::string& title, const std::string& key, const 
     // By its title in the tree, as xwininfo reads it (SDL's own box escapes xdotool's search).
     std::string box;
     if (!Within(10, [&] {
-            const std::string id = Output("xwininfo -root -tree | grep -F '\"" + title + "\":' | awk '{print $1}'");
-            box = std::to_string(Number(id));
-            return !id.empty() && Viewable(box);
+            const std::string ids = Output("xwininfo -root -tree | grep -F '\"" + title + "\":' | awk '{print $1}'");
+            std::istringstream in(ids);
+            for (std::string id; in >> id;)
+                if (Number(id) != Number(ownerId))
+                    box = std::to_string(Number(id));
+            return !box.empty() && Viewable(box);
         }))
         return seen;
     seen.found = true;
@@ -231,6 +282,8 @@ SeenBox LookAtAndAnswer(const std::string& title, const std::string& key, const 
         return same;
     });
     if (UnderWindowManager()) {
+        seen.captionWidth = CaptionWidth(box);
+        seen.ownerCaptionWidth = CaptionWidth(ownerId);
         Within(10, [&] {
             seen.allowed = Output("xprop -id " + box + " _NET_WM_ALLOWED_ACTIONS");
             return seen.allowed.find("_NET_WM_ACTION_CLOSE") != std::string::npos;
@@ -273,6 +326,9 @@ void ExpectACloseButtonOnly(const SeenBox& seen, unsigned long owner, const std:
         for (const char* action : {"_NET_WM_ACTION_MAXIMIZE", "_NET_WM_ACTION_RESIZE"})
             EXPECT_EQ(seen.allowed.find(action), std::string::npos) << what << ": " << seen.allowed;
         EXPECT_TRUE(seen.cameBackFromMinimise) << what << ": minimised, the box and its owner stayed hidden";
+        // The same caption on the wide owner: the box's title bar shows it whole.
+        EXPECT_GT(seen.ownerCaptionWidth, 0) << what;
+        EXPECT_NEAR(seen.captionWidth, seen.ownerCaptionWidth, 1) << what << ": the box's title is cut";
     }
     EXPECT_TRUE(seen.answered) << what << ": the key did not answer the box";
 }
@@ -313,7 +369,7 @@ TEST(DrawnMessageBoxSmoke, ABoxFromAWorkerIsShownOwnedAndLabelledAsOnTheMainThre
     if (const std::string why = testsupport::WhyNoXDisplay(true); !why.empty())
         GTEST_SKIP() << why;
     win::CreateParams params;
-    params.title = "box owner";
+    params.title = "TobinRun Demo";
     params.clientWidth = 480;
     params.clientHeight = 320;
     params.procedure = win::DefaultProcedure;
@@ -321,15 +377,16 @@ TEST(DrawnMessageBoxSmoke, ABoxFromAWorkerIsShownOwnedAndLabelledAsOnTheMainThre
     ASSERT_NE(owner, nullptr);
     win::Show(owner, win::ShowCommand::Show);
     const std::string ownerId =
-        Output("timeout 10 xdotool search --sync --onlyvisible --name '^box owner$' 2>/dev/null | head -n 1");
+        Output("timeout 10 xdotool search --sync --onlyvisible --name '^TobinRun Demo$' 2>/dev/null | head -n 1");
     ASSERT_FALSE(ownerId.empty());
     const unsigned long ownerWindow = Number(ownerId);
     const std::string owned = std::to_string(ownerWindow);
-    const ui::MessageBoxRequest request{owner, "worker box", "ゲームを終了しますか？", ui::MessageButtons::YesNo};
+    // The owner's caption on a narrow box, as the game asks its questions.
+    const ui::MessageBoxRequest request{owner, "TobinRun Demo", "ゲームを終了しますか？", ui::MessageButtons::YesNo};
 
     // On the main thread: the box as every other is shown.
     SeenBox onMain;
-    std::thread person([&] { onMain = LookAtAndAnswer("worker box", "Return", owned); });
+    std::thread person([&] { onMain = LookAtAndAnswer("TobinRun Demo", "Return", owned); });
     EXPECT_EQ(ui::ShowMessageBox(request), ui::MessageAnswer::Yes);
     person.join();
     ExpectACloseButtonOnly(onMain, ownerWindow, "on the main thread");
@@ -341,7 +398,7 @@ TEST(DrawnMessageBoxSmoke, ABoxFromAWorkerIsShownOwnedAndLabelledAsOnTheMainThre
                                       : "from a thread the main thread joins";
         WorkerBox box{request};
         SeenBox fromWorker;
-        person = std::thread([&] { fromWorker = LookAtAndAnswer("worker box", "space", owned); });
+        person = std::thread([&] { fromWorker = LookAtAndAnswer("TobinRun Demo", "space", owned); });
         if (jobs) {
             thread::CWorkerThreadManager worker;
             ASSERT_TRUE(worker.Start());
