@@ -29,10 +29,11 @@ constexpr float kMaxTextWidth = 560.0f;
 constexpr float kMaxTextHeight = 560.0f;
 constexpr float kViewFrame = 28.0f;
 constexpr int kTextId = 0xFFFF;
-// What a title bar holds beside its caption: the window's icon and the
-// manager's buttons with their gaps, on both sides, as a centred caption
-// keeps clear of the wider side on each (pixels). A bold title font is about
-// this much wider than the dialog's.
+// The room a title bar takes beside its caption (pixels): the window's icon
+// on one side, the manager's buttons on the other, twice the wider side, as
+// a centred caption keeps clear of it on both. A bold title font is about
+// this much wider than the dialog's. A caption longer than a line of text
+// may be cut, as such a line wraps.
 constexpr float kTitleBarButtons = 120.0f;
 constexpr float kBoldTitle = 1.2f;
 
@@ -99,8 +100,8 @@ DialogTemplate BoxTemplate(const MessageBoxRequest& request)
     box.caption = text::UTF8ToCP932(request.caption);
     box.fontPoints = kFontPoints;
     // As wide as its caption needs, as the system's boxes are: the title is never cut.
-    const int captionWidth =
-        PixelsToUnitsX(base, DialogTextWidth(request.caption, base) * kBoldTitle + kTitleBarButtons);
+    const float captionPixels = std::min(DialogTextWidth(request.caption, base) * kBoldTitle, kMaxTextWidth);
+    const int captionWidth = PixelsToUnitsX(base, captionPixels + kTitleBarButtons);
     box.width = std::max({textWidth + 2 * kMargin, buttonsWidth + 2 * kMargin, kMinWidth, captionWidth});
     box.controls.push_back({scrolls ? ControlKind::ReadOnlyEdit : ControlKind::Static, kTextId,
                             text::UTF8ToCP932(request.text), kMargin, kMargin, box.width - 2 * kMargin, textHeight});
