@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -277,7 +278,11 @@ SeenBox LookAtAndAnswer(const std::string& title, const std::string& key, const 
     std::string last;
     Within(10, [&] {
         seen.pixels = Output("import -window " + box + " -depth 8 rgb:- 2>/dev/null");
-        const bool same = !seen.pixels.empty() && seen.pixels == last;
+        // Drawn: bytes other than those of its first pixel's colour (not the
+        // black of a window not yet painted).
+        const bool drawn =
+            seen.pixels.size() > 3 && seen.pixels.find_first_not_of(seen.pixels.substr(0, 3)) != std::string::npos;
+        const bool same = drawn && seen.pixels == last;
         last = seen.pixels;
         return same;
     });
@@ -398,16 +403,19 @@ TEST(DrawnMessageBoxSmoke, ABoxFromAWorkerIsShownOwnedAndLabelledAsOnTheMainThre
                                       : "from a thread the main thread joins";
         WorkerBox box{request};
         SeenBox fromWorker;
+        thread::CWorkerThreadManager jobWorker;
+        thread::CThread worker;
+        if (jobs) {
+            ASSERT_TRUE(jobWorker.Start());
+            jobWorker.Post(new CBoxJob(box));
+        } else {
+            ASSERT_TRUE(worker.Start(&WorkerBox::Run, &box));
+        }
         person = std::thread([&] { fromWorker = LookAtAndAnswer("TobinRun Demo", "space", owned); });
         if (jobs) {
-            thread::CWorkerThreadManager worker;
-            ASSERT_TRUE(worker.Start());
-            worker.Post(new CBoxJob(box));
-            worker.WaitIdle();
-            worker.Stop();
+            jobWorker.WaitIdle();
+            jobWorker.Stop();
         } else {
-            thread::CThread worker;
-            ASSERT_TRUE(worker.Start(&WorkerBox::Run, &box));
             worker.Wait();
         }
         person.join();
