@@ -1,5 +1,6 @@
 #include "base/thread/thread.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -7,7 +8,14 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/window/main_thread.h"
+
 namespace thread {
+
+namespace {
+// How often the main thread, waiting for a thread, runs what threads hand it.
+constexpr int kServeEveryMs = 5;
+} // namespace
 
 class CThread::CHandle {
 public:
@@ -49,6 +57,11 @@ void CThread::Wait()
 {
     if (!handle_)
         return;
+    // The thread may wait on a box it handed the main thread: the main thread
+    // shows it while it waits.
+    if (platform::window::IsMainThread())
+        while (WaitFor(kServeEveryMs) == WaitResult::TimedOut)
+            platform::window::ServeMainThreadCalls();
     if (handle_->thread.joinable())
         handle_->thread.join();
     handle_.reset();
@@ -61,10 +74,23 @@ CThread::WaitResult CThread::WaitFor(int ms)
     if (!handle_->thread.joinable())
         return WaitResult::Abandoned;
     CHandle::State& state = *handle_->state;
-    std::unique_lock lock(state.mutex);
-    const bool ended = state.ended.wait_for(lock, std::chrono::milliseconds(ms < 0 ? 0 : ms),
-                                            [&] { return state.finished.load(std::memory_order_acquire); });
-    return ended ? WaitResult::Ended : WaitResult::TimedOut;
+    const auto finished = [&state] { return state.finished.load(std::memory_order_acquire); };
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms < 0 ? 0 : ms);
+    // On the main thread in slices, running between them what threads hand it (see Wait).
+    const bool serving = platform::window::IsMainThread();
+    for (;;) {
+        {
+            std::unique_lock lock(state.mutex);
+            const auto sliceEnd = serving
+                ? std::min(end, std::chrono::steady_clock::now() + std::chrono::milliseconds(kServeEveryMs))
+                : end;
+            if (state.ended.wait_until(lock, sliceEnd, finished))
+                return WaitResult::Ended;
+        }
+        if (std::chrono::steady_clock::now() >= end)
+            return WaitResult::TimedOut;
+        platform::window::ServeMainThreadCalls();
+    }
 }
 
 bool CThread::Exists() const { return handle_ != nullptr; }

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "platform/clock/clock.h"
+#include "platform/window/main_thread.h"
 
 namespace thread {
 
@@ -39,6 +40,8 @@ void CWorkerThreadManager::WaitIdle()
             if ((queue_.empty() || !worker_.IsRunning()) && !running_)
                 return;
         }
+        // A job may wait on a box it handed the main thread.
+        platform::window::ServeMainThreadCalls();
         platform::clock::SleepMilliseconds(1);
     }
 }

@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include <imgui.h>
@@ -148,7 +149,15 @@ private:
                     enterPressed_ = true;
                 else
                     pending_.push_back({WM_COMMAND, std::uintptr_t(DefaultCommand())});
+            } else if (event.key.keysym.sym == SDLK_SPACE) {
+                spaceDown_ = true;
             }
+        }
+        // Space presses the focused button as it comes up, as the system's
+        // buttons click; one held before the dialog came presses nothing.
+        if (event.type == SDL_KEYUP && event.key.keysym.sym == SDLK_SPACE && std::exchange(spaceDown_, false)) {
+            if (const int button = FocusedButton(); button != -1)
+                pending_.push_back({WM_COMMAND, std::uintptr_t(button & 0xFFFF)});
         }
     }
 
@@ -174,6 +183,22 @@ private:
             if (control.kind == ControlKind::DefaultButton && dialog_.IsItemEnabled(control.id))
                 return control.id;
         return kOkCommand;
+    }
+
+    // The button with the keyboard (see FocusControl; a box's default
+    // button); -1 when that is no button or an edit takes the keys.
+    int FocusedButton() const
+    {
+        if (surface_) {
+            surface_->Select();
+            if (ImGui::GetIO().WantTextInput)
+                return -1;
+        }
+        const DialogControl* focused = FocusControl();
+        if (!focused || focused->id == -1 ||
+            (focused->kind != ControlKind::Button && focused->kind != ControlKind::DefaultButton))
+            return -1;
+        return focused->id;
     }
 
     void DrawControl(const DialogControl& control)
@@ -267,6 +292,7 @@ private:
     int focusFrames_ = 0;
     std::deque<SDL_Event> held_;
     std::set<SDL_Scancode> keysDown_;
+    bool spaceDown_ = false;
 };
 
 void CentreOver(Handle dialogWindow, void* owner, int width, int height)
@@ -382,6 +408,10 @@ public:
                     return !dialog.Ended() && window::IsWindow(window);
                 },
                 [&] {
+                    // A manager that offers to minimise it anyway would hide it
+                    // and its owner, leaving nothing to answer: it comes back.
+                    if (window::IsMinimized(window))
+                        window::Show(window, window::ShowCommand::Restore);
                     if (dialog.Caption() != shownCaption) {
                         shownCaption = dialog.Caption();
                         window::SetTitle(window, shownCaption);

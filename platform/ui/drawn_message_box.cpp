@@ -1,5 +1,3 @@
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -9,6 +7,7 @@
 #include "platform/ui/dialog_layout.h"
 #include "platform/ui/drawn_dialog.h"
 #include "platform/ui/message_box.h"
+#include "platform/window/main_thread.h"
 
 // Message boxes as drawn dialogs: the box runs the nested pump of the drawn
 // dialogs, so that its owner and the other windows keep painting and
@@ -30,6 +29,13 @@ constexpr float kMaxTextWidth = 560.0f;
 constexpr float kMaxTextHeight = 560.0f;
 constexpr float kViewFrame = 28.0f;
 constexpr int kTextId = 0xFFFF;
+// The room a title bar takes beside its caption (pixels): the window's icon
+// on one side, the manager's buttons on the other, twice the wider side, as
+// a centred caption keeps clear of it on both. A bold title font is about
+// this much wider than the dialog's. A caption longer than a line of text
+// may be cut, as such a line wraps.
+constexpr float kTitleBarButtons = 120.0f;
+constexpr float kBoldTitle = 1.2f;
 
 // What Escape and closing the box without a button answer: the box's way out.
 MessageAnswer WayOut(MessageButtons buttons)
@@ -93,7 +99,10 @@ DialogTemplate BoxTemplate(const MessageBoxRequest& request)
     DialogTemplate box;
     box.caption = text::UTF8ToCP932(request.caption);
     box.fontPoints = kFontPoints;
-    box.width = std::max({textWidth + 2 * kMargin, buttonsWidth + 2 * kMargin, kMinWidth});
+    // As wide as its caption needs, as the system's boxes are: the title is never cut.
+    const float captionPixels = std::min(DialogTextWidth(request.caption, base) * kBoldTitle, kMaxTextWidth);
+    const int captionWidth = PixelsToUnitsX(base, captionPixels + kTitleBarButtons);
+    box.width = std::max({textWidth + 2 * kMargin, buttonsWidth + 2 * kMargin, kMinWidth, captionWidth});
     box.controls.push_back({scrolls ? ControlKind::ReadOnlyEdit : ControlKind::Static, kTextId,
                             text::UTF8ToCP932(request.text), kMargin, kMargin, box.width - 2 * kMargin, textHeight});
     const int buttonsTop = kMargin + textHeight + kMargin;
@@ -107,15 +116,17 @@ DialogTemplate BoxTemplate(const MessageBoxRequest& request)
     return box;
 }
 
-// Windows and their GL contexts belong to the process's first thread.
-bool OnMainThread() { return ::gettid() == ::getpid(); }
-
 class CDrawnMessageBox final : public IMessageBoxBackend {
 public:
     MessageAnswer Show(const MessageBoxRequest& request) override
     {
-        if (!OnMainThread())
-            return SdlMessageBoxBackend().Show(request);
+        // Windows and their GL contexts belong to the main thread: a box asked
+        // by another thread is shown there, as every other box is.
+        if (!window::IsMainThread()) {
+            MessageAnswer answer = WayOut(request.buttons);
+            window::CallOnMainThread([&] { answer = Show(request); });
+            return answer;
+        }
         MessageButtons buttons = request.buttons;
         const auto answer = RunDrawnDialog(BoxTemplate(request), request.owner, &BoxProcedure,
                                            reinterpret_cast<std::intptr_t>(&buttons), std::intptr_t(WayOut(buttons)));

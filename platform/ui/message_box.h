@@ -24,8 +24,9 @@ public:
 
 // A drawn dialog owned by the request's window (the dialog running, when one
 // does), with a nested pump, so that the windows behind keep painting and
-// answering the system. Asked off the main thread, or where no drawn window
-// can be had, it shows SDL's box instead.
+// answering the system. Asked off the main thread, it is shown by the main
+// thread (platform/window/main_thread.h) and the asking thread waits for the
+// answer. Where no drawn window can be had, it shows SDL's box instead.
 IMessageBoxBackend& DrawnMessageBoxBackend();
 // The system's own box through SDL, which blocks all our windows while it is
 // up; falls back to the headless answer when it cannot be shown.

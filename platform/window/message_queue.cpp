@@ -3,6 +3,7 @@
 #include <deque>
 #include <mutex>
 
+#include "platform/window/main_thread.h"
 #include "platform/window/window.h"
 #include "platform/window/window_object.h"
 
@@ -191,6 +192,8 @@ void PostQuitMessage(int exitCode)
 
 bool PeekMessage(Message& message)
 {
+    // As where a message taken runs what another thread sends: a box a worker asks for.
+    ServeMainThreadCalls();
     if (TakePosted(message)) {
         detail::NoteInputMessage(message);
         return true;
@@ -206,6 +209,7 @@ bool PeekMessage(Message& message)
 
 bool PeekMessage(Message& message, const std::function<bool(const Message&)>& waits)
 {
+    ServeMainThreadCalls();
     bool taken = false;
     const std::vector<Message> next = TakeQueuedMessages([&](const Message& m) {
         if (taken)

@@ -98,6 +98,7 @@ SDL_Window* NewGlWindow(const CreateParams& params, SDL_GLContext& gl)
 
 // A dialog is one to the window manager: its type (read as the window is
 // made) and its owner, named before it first shows, keep it above the owner.
+// One of a fixed size has a close button only, as the system's boxes have.
 SDL_Window* NewSdlWindow(const CreateParams& params, SDL_GLContext& gl)
 {
     if (!params.dialog)
@@ -105,6 +106,8 @@ SDL_Window* NewSdlWindow(const CreateParams& params, SDL_GLContext& gl)
     SDL_SetHint(SDL_HINT_X11_WINDOW_TYPE, "_NET_WM_WINDOW_TYPE_DIALOG");
     SDL_Window* sdl = NewGlWindow(params, gl);
     SDL_SetHint(SDL_HINT_X11_WINDOW_TYPE, nullptr);
+    if (sdl && !params.resizable && !params.popup)
+        x11::AskForCloseButtonOnly(sdl);
     if (SDL_Window* owner = sdl ? GetSdlWindow(params.owner) : nullptr)
         SDL_SetWindowModalFor(sdl, owner);
     return sdl;

@@ -21,6 +21,7 @@ struct Xlib {
     int (*moveResizeWindow)(Display*, Window, int, int, unsigned, unsigned);
     int (*raiseWindow)(Display*, Window);
     int (*flush)(Display*);
+    int (*changeProperty)(Display*, Window, Atom, Atom, int, int, const unsigned char*, int);
 };
 
 template <typename F>
@@ -40,7 +41,7 @@ const Xlib* Library()
             !Find(library, "XSync", x.sync) || !Find(library, "XSetErrorHandler", x.setErrorHandler) ||
             !Find(library, "XDefaultRootWindow", x.defaultRootWindow) ||
             !Find(library, "XMoveResizeWindow", x.moveResizeWindow) || !Find(library, "XRaiseWindow", x.raiseWindow) ||
-            !Find(library, "XFlush", x.flush))
+            !Find(library, "XFlush", x.flush) || !Find(library, "XChangeProperty", x.changeProperty))
             return nullptr;
         return &x;
     }();
@@ -60,6 +61,11 @@ bool Native(SDL_Window* window, Display*& display, Window& xwindow)
 }
 
 int IgnoreError(Display*, XErrorEvent*) { return 0; }
+
+// The Motif hints' words and bits.
+constexpr long kHintsFunctions = 1L << 0, kHintsDecorations = 1L << 1;
+constexpr long kFunctionMove = 1L << 2, kFunctionClose = 1L << 5;
+constexpr long kDecorBorder = 1L << 1, kDecorTitle = 1L << 3, kDecorMenu = 1L << 4;
 
 // The window that a window's _NET_SUPPORTING_WM_CHECK names; 0 when it names
 // none or the window is gone (the error is caught by the caller's handler).
@@ -110,6 +116,23 @@ bool PlaceAbove(SDL_Window* window, int x, int y, int width, int height)
     xlib->raiseWindow(display, xwindow);
     xlib->flush(display);
     return true;
+}
+
+void AskForCloseButtonOnly(SDL_Window* window)
+{
+    Display* display = nullptr;
+    Window xwindow = 0;
+    const Xlib* x = Library();
+    if (!x || !Native(window, display, xwindow))
+        return;
+    // Moved and closed, nothing else: no minimise, maximise or resize, and a
+    // frame with a title and its menu but without those buttons or handles.
+    const long hints[5] = {kHintsFunctions | kHintsDecorations, kFunctionMove | kFunctionClose,
+                           kDecorBorder | kDecorTitle | kDecorMenu, 0, 0};
+    const Atom atom = x->internAtom(display, "_MOTIF_WM_HINTS", False);
+    x->changeProperty(display, xwindow, atom, atom, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(hints),
+                      5);
+    x->flush(display);
 }
 
 } // namespace platform::window::x11

@@ -1,10 +1,10 @@
 #pragma once
 #include <SDL.h>
 
-// Internal to platform/window: what SDL leaves undone on an X display without
-// a window manager. SDL asks a manager for full screen (a _NET_WM_STATE
-// message to the root), and with none running nothing carries the request
-// out: the window keeps its place and size.
+// Internal to platform/window: what SDL leaves undone on an X display. SDL
+// asks a manager for full screen (a _NET_WM_STATE message to the root), and
+// with none running nothing carries the request out: the window keeps its
+// place and size. Nor does SDL ask a manager for a fixed-size dialog's frame.
 namespace platform::window::x11 {
 
 // The window is on an X display on which no window manager runs: the root
@@ -15,5 +15,10 @@ bool WithoutManager(SDL_Window* window);
 // Places and sizes the window on the screen as asked and raises it above the
 // others, which SDL does not do for a full-screen window.
 bool PlaceAbove(SDL_Window* window, int x, int y, int width, int height);
+
+// Asks the window manager to offer only moving and closing the window (a
+// fixed-size dialog), through the Motif hints managers read, before it first
+// shows; nothing off X.
+void AskForCloseButtonOnly(SDL_Window* window);
 
 } // namespace platform::window::x11

@@ -5,7 +5,7 @@
 # game is activated. While the question is up the game window still answers:
 # where the question was moved from it shows its frame again, it answers the
 # manager's ping within a second, and a second close request opens no second
-# question. Return then answers Yes.
+# question. Return then answers Yes. Both offer moving and closing only.
 #
 # The game (stopped_run.qasm) fills its view with orange and then meets an
 # undefined instruction.
@@ -35,6 +35,14 @@ dialog_of_game() {
     [ -n "$owner" ] && (($(printf '%d' "$owner") == win)) &&
         xprop -id "$1" _NET_WM_WINDOW_TYPE | grep -q '= _NET_WM_WINDOW_TYPE_DIALOG$'
 }
+# close_only ID: the window asks the manager for moving and closing only
+# (Motif hints: functions move and close; decorations border, title and
+# menu), and the manager offers neither maximising nor resizing it.
+close_only() {
+    xprop -id "$1" _MOTIF_WM_HINTS | grep -q '= 0x3, 0x24, 0x1a, ' || return 1
+    until_seen "the window $1's allowed actions" 30 eval "xprop -id $1 _NET_WM_ALLOWED_ACTIONS | grep -q CLOSE"
+    ! xprop -id "$1" _NET_WM_ALLOWED_ACTIONS | grep -qE 'MAXIMIZE|RESIZE'
+}
 # above_game ID: the manager stacks the window above the game's.
 above_game() {
     local id n=0 at_game=-1 at_box=-1
@@ -53,6 +61,7 @@ xdotool windowmove --sync "$win" 0 0
 
 dialog=$(wait_window "Kelp3VMｴﾗｰ") || fail "no error dialog"
 dialog_of_game "$dialog" || fail "the error dialog is no dialog of the game window to the manager"
+close_only "$dialog" || fail "the error dialog offers more than moving and closing it"
 # Escape is its stop.
 xdotool windowactivate --sync "$dialog" key Escape
 until_seen "the error dialog closed by Escape" 30 eval '[ -z "$(window_named "Kelp3VMｴﾗｰ")" ]'
@@ -60,6 +69,7 @@ until_seen "the error dialog closed by Escape" 30 eval '[ -z "$(window_named "Ke
 "$wm_close" "$win"
 box=$(wait_window "Stopped Run") || fail "no question whether to quit"
 dialog_of_game "$box" || fail "the quit question is no dialog of the game window to the manager"
+close_only "$box" || fail "the quit question offers more than moving and closing it"
 xdotool windowactivate "$win"
 sleep 0.5
 above_game "$box" || fail "the quit question went below the game window activated"

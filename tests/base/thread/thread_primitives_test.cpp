@@ -6,6 +6,7 @@
 #include "base/thread/event.h"
 #include "base/thread/ref_counter.h"
 #include "base/thread/thread.h"
+#include "platform/window/main_thread.h"
 
 namespace {
 
@@ -91,6 +92,32 @@ TEST(Thread, StartWaitsForEarlierThreadAndDestructorJoins)
         ASSERT_TRUE(t.Start(body, &runs));
     }
     EXPECT_EQ(runs, 2);
+}
+
+// A thread that hands the main thread a call (a box to show) and waits for
+// it, while the main thread joins it or waits for it a while: the main thread
+// runs the call as it waits, on itself.
+TEST(Thread, TheMainThreadWaitingForAThreadRunsWhatTheThreadHandsIt)
+{
+    ASSERT_TRUE(platform::window::IsMainThread());
+    struct Handed {
+        std::atomic<bool> ranOnMain{false};
+    };
+    auto body = [](void* p) -> unsigned {
+        auto& handed = *static_cast<Handed*>(p);
+        platform::window::CallOnMainThread([&handed] { handed.ranOnMain = platform::window::IsMainThread(); });
+        return 0;
+    };
+    for (const bool join : {true, false}) {
+        Handed handed;
+        thread::CThread t;
+        ASSERT_TRUE(t.Start(body, &handed));
+        if (join)
+            t.Wait();
+        else
+            EXPECT_EQ(t.WaitFor(10000), thread::CThread::WaitResult::Ended);
+        EXPECT_TRUE(handed.ranOnMain) << (join ? "joined" : "waited for");
+    }
 }
 
 TEST(RefCounter, StartsAtOneAndCountsUnderContention)

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/clock/clock.h"
+#include "platform/window/main_thread.h"
 
 namespace {
 
@@ -61,6 +62,38 @@ TEST(WorkerThreadManager, WaitIdleReturnsAfterEveryJobInPostingOrder)
     manager.Post(new Job(log, 4));
     manager.WaitIdle();
     EXPECT_EQ(log.ran.size(), 4u);
+}
+
+// A job that hands the main thread a call and waits for it: the main thread
+// waiting for the worker to be idle runs it.
+TEST(WorkerThreadManager, WaitIdleRunsWhatAJobHandsTheMainThread)
+{
+    class HandingJob final : public IWorkerThread {
+    public:
+        explicit HandingJob(std::atomic<bool>& ranOnMain) : ranOnMain_(ranOnMain) {}
+        int AddRef() override { return ++refs_; }
+        int Release() override
+        {
+            const int left = --refs_;
+            if (left == 0)
+                delete this;
+            return left;
+        }
+        void Run() override
+        {
+            platform::window::CallOnMainThread([this] { ranOnMain_ = platform::window::IsMainThread(); });
+        }
+
+    private:
+        std::atomic<bool>& ranOnMain_;
+        std::atomic<int> refs_{1};
+    };
+    std::atomic<bool> ranOnMain{false};
+    thread::CWorkerThreadManager manager;
+    ASSERT_TRUE(manager.Start());
+    manager.Post(new HandingJob(ranOnMain));
+    manager.WaitIdle();
+    EXPECT_TRUE(ranOnMain);
 }
 
 TEST(WorkerThreadManager, ShutdownDropsQueuedJobsUnrunAfterTheRunningOne)

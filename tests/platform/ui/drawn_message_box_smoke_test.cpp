@@ -1,12 +1,28 @@
 // Message boxes drawn on an X server over an owner window: each kind of box
-// answers Return, Escape and its close box as the system's box did, while
-// the owner, kept from the user, still paints and hears nothing of a close
-// request. The user's keys and close box come as the events the display
-// sends, pushed by the owner's timer, which runs while the box is up.
+// answers Return, Space, Escape and its close box as the system's box did,
+// while the owner, kept from the user, still paints and hears nothing of a
+// close request. The user's keys and close box come as the events the
+// display sends, pushed by the owner's timer, which runs while the box is up.
+// A box is a dialog of its owner to the window manager with a close button
+// only, also when a worker thread asks for it while the main thread waits
+// for that worker; under a manager (ctest runs the suite under openbox too)
+// it cannot be minimised away from the user.
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <thread>
 
 #include <SDL.h>
 
+#include "base/interfaces/worker_thread.h"
+#include "base/thread/thread.h"
+#include "base/thread/worker_thread_manager.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/ui_layers.h"
 #include "platform/window/sdl_hooks.h"
@@ -17,13 +33,14 @@ namespace win = platform::window;
 
 namespace {
 
-enum class UserAction { Return, Escape, CloseBox };
+enum class UserAction { Return, Space, Escape, CloseBox };
 
 struct Owner {
     UserAction action = UserAction::Return;
     int ticksWithBox = 0;
     int paintsWithBox = 0;
     int closes = 0;
+    bool gaveUp = false;
 };
 Owner g_owner;
 
@@ -55,13 +72,26 @@ void ActOnTheBox(win::Handle owner)
         break;
     case 3:
         if (g_owner.action != UserAction::CloseBox) {
+            const struct {
+                SDL_Keycode sym;
+                SDL_Scancode code;
+            } keys[] = {{SDLK_RETURN, SDL_SCANCODE_RETURN},
+                        {SDLK_SPACE, SDL_SCANCODE_SPACE},
+                        {SDLK_ESCAPE, SDL_SCANCODE_ESCAPE}};
             event = SDL_Event{};
             event.type = SDL_KEYDOWN;
             event.key.state = SDL_PRESSED;
-            event.key.keysym.sym = g_owner.action == UserAction::Return ? SDLK_RETURN : SDLK_ESCAPE;
-            event.key.keysym.scancode =
-                g_owner.action == UserAction::Return ? SDL_SCANCODE_RETURN : SDL_SCANCODE_ESCAPE;
+            event.key.keysym.sym = keys[int(g_owner.action)].sym;
+            event.key.keysym.scancode = keys[int(g_owner.action)].code;
+            Push(box, event);
+            event.type = SDL_KEYUP;
+            event.key.state = SDL_RELEASED;
         }
+        Push(box, event);
+        break;
+    case 250:
+        // Ten seconds on, the key has not answered: the close box ends the box.
+        g_owner.gaveUp = true;
         Push(box, event);
         break;
     default: break;
@@ -102,11 +132,12 @@ TEST(DrawnMessageBoxSmoke, KeysAndTheCloseBoxAnswerAsTheSystemBoxDidWhileTheOwne
         UserAction action;
         A answer;
     } cases[] = {
-        {B::Ok, UserAction::Return, A::Ok},           {B::Ok, UserAction::Escape, A::Ok},
-        {B::Ok, UserAction::CloseBox, A::Ok},         {B::OkCancel, UserAction::Return, A::Ok},
+        {B::Ok, UserAction::Return, A::Ok},           {B::Ok, UserAction::Space, A::Ok},
+        {B::Ok, UserAction::Escape, A::Ok},           {B::Ok, UserAction::CloseBox, A::Ok},
+        {B::OkCancel, UserAction::Return, A::Ok},     {B::OkCancel, UserAction::Space, A::Ok},
         {B::OkCancel, UserAction::Escape, A::Cancel}, {B::OkCancel, UserAction::CloseBox, A::Cancel},
-        {B::YesNo, UserAction::Return, A::Yes},       {B::YesNo, UserAction::Escape, A::No},
-        {B::YesNo, UserAction::CloseBox, A::No},
+        {B::YesNo, UserAction::Return, A::Yes},       {B::YesNo, UserAction::Space, A::Yes},
+        {B::YesNo, UserAction::Escape, A::No},        {B::YesNo, UserAction::CloseBox, A::No},
     };
     for (const auto& c : cases) {
         g_owner = Owner{c.action};
@@ -114,9 +145,285 @@ TEST(DrawnMessageBoxSmoke, KeysAndTheCloseBoxAnswerAsTheSystemBoxDidWhileTheOwne
         const std::string what = std::to_string(int(c.buttons)) + "/" + std::to_string(int(c.action));
         EXPECT_EQ(ui::DrawnMessageBoxBackend().Show(request), c.answer) << what;
         EXPECT_GE(g_owner.ticksWithBox, 3) << what << ": answered before the user acted";
+        EXPECT_FALSE(g_owner.gaveUp) << what << ": the user's action did not answer the box";
         EXPECT_GE(g_owner.paintsWithBox, 1) << what << ": the owner did not paint while the box was up";
         EXPECT_EQ(g_owner.closes, 0) << what << ": the owner's close box reached it while the box was up";
         EXPECT_EQ(ui::ModalWindow(), nullptr) << what;
+    }
+    win::Destroy(owner);
+}
+
+namespace {
+
+// A shell command's standard output.
+std::string Output(const std::string& command)
+{
+    std::string out;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        std::size_t got = 0;
+        while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            out.append(buffer, got);
+        ::pclose(pipe);
+    }
+    return out;
+}
+
+// A window id or number as xdotool and xprop print it, decimal or 0x hex (0 when none).
+unsigned long Number(const std::string& text) { return std::strtoul(text.c_str(), nullptr, 0); }
+
+bool Viewable(const std::string& id)
+{
+    return Output("xwininfo -id " + id + " 2>/dev/null").find("IsViewable") != std::string::npos;
+}
+
+// Polls check every 50 ms for up to seconds.
+template <class Check>
+bool Within(double seconds, Check check)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!check()) {
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+// What the window manager and the user meet of a box on the screen.
+struct SeenBox {
+    bool found = false;
+    unsigned long transientFor = 0;
+    std::string type, motif, allowed; // xprop's lines
+    std::string pixels;               // its client area, once it stays the same
+    bool cameBackFromMinimise = true;
+    bool answered = false;
+    int captionWidth = -1, ownerCaptionWidth = -1; // under a manager, its caption's in the title bar
+};
+
+bool UnderWindowManager()
+{
+    return Output("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos;
+}
+
+// How wide the caption stands in the title bar the manager framed the
+// window with, in pixels: the columns of its label that differ from the
+// label's own background at the row's start. -1 when there is none.
+int CaptionWidth(const std::string& client)
+{
+    const std::string info = Output("xwininfo -children -id " + client);
+    const std::size_t at = info.find("Parent window id: ");
+    if (at == std::string::npos)
+        return -1;
+    const std::string frame = std::to_string(Number(info.substr(at + 18)));
+    // The label: the widest part of the frame as high as a line of its title.
+    std::string label;
+    int width = 0, height = 0;
+    std::istringstream tree(Output("xwininfo -tree -id " + frame));
+    for (std::string line; std::getline(tree, line);) {
+        int w = 0, h = 0, x = 0, y = 0;
+        const std::size_t geometry = line.find(")  ");
+        if (geometry == std::string::npos || line.find("(has no name)") == std::string::npos ||
+            std::sscanf(line.c_str() + geometry + 3, "%dx%d+%d+%d", &w, &h, &x, &y) != 4)
+            continue;
+        if (h >= 10 && h <= 16 && w > width) {
+            std::istringstream(line) >> label;
+            width = w;
+            height = h;
+        }
+    }
+    if (label.empty())
+        return -1;
+    const std::string rgb = Output("import -window " + label + " -depth 8 rgb:- 2>/dev/null");
+    if (rgb.size() != std::size_t(width) * std::size_t(height) * 3)
+        return -1;
+    int first = -1, last = -1;
+    for (int x = 0; x < width; ++x)
+        for (int y = 0; y < height; ++y) {
+            int differs = 0;
+            for (int c = 0; c < 3; ++c)
+                differs += std::abs(int(std::uint8_t(rgb[(std::size_t(y) * width + x) * 3 + c])) -
+                                    int(std::uint8_t(rgb[std::size_t(y) * width * 3 + c])));
+            if (differs > 90) {
+                first = first < 0 ? x : first;
+                last = x;
+            }
+        }
+    return first < 0 ? 0 : last - first + 1;
+}
+
+// The user, on another thread than the box's: finds the box by its title,
+// reads what a window manager reads of it, looks at it until it stays the
+// same, tries to minimise it under a manager, then presses key on it.
+SeenBox LookAtAndAnswer(const std::string& title, const std::string& key, const std::string& ownerId)
+{
+    SeenBox seen;
+    // By its title in the tree, as xwininfo reads it (SDL's own box escapes xdotool's search).
+    std::string box;
+    if (!Within(10, [&] {
+            const std::string ids = Output("xwininfo -root -tree | grep -F '\"" + title + "\":' | awk '{print $1}'");
+            std::istringstream in(ids);
+            for (std::string id; in >> id;)
+                if (Number(id) != Number(ownerId))
+                    box = std::to_string(Number(id));
+            return !box.empty() && Viewable(box);
+        }))
+        return seen;
+    seen.found = true;
+    const std::string transient = Output("xprop -id " + box + " WM_TRANSIENT_FOR");
+    if (const std::size_t at = transient.find("# "); at != std::string::npos)
+        seen.transientFor = Number(transient.substr(at + 2));
+    seen.type = Output("xprop -id " + box + " _NET_WM_WINDOW_TYPE");
+    seen.motif = Output("xprop -id " + box + " _MOTIF_WM_HINTS");
+    std::string last;
+    Within(10, [&] {
+        seen.pixels = Output("import -window " + box + " -depth 8 rgb:- 2>/dev/null");
+        // Drawn: bytes other than those of its first pixel's colour (not the
+        // black of a window not yet painted).
+        const bool drawn =
+            seen.pixels.size() > 3 && seen.pixels.find_first_not_of(seen.pixels.substr(0, 3)) != std::string::npos;
+        const bool same = drawn && seen.pixels == last;
+        last = seen.pixels;
+        return same;
+    });
+    if (UnderWindowManager()) {
+        seen.captionWidth = CaptionWidth(box);
+        seen.ownerCaptionWidth = CaptionWidth(ownerId);
+        Within(10, [&] {
+            seen.allowed = Output("xprop -id " + box + " _NET_WM_ALLOWED_ACTIONS");
+            return seen.allowed.find("_NET_WM_ACTION_CLOSE") != std::string::npos;
+        });
+        // A manager that offers it anyway hides the owner with it.
+        std::system(("timeout 5 xdotool windowminimize --sync " + box + " >/dev/null 2>&1").c_str());
+        seen.cameBackFromMinimise = Within(10, [&] { return Viewable(box) && Viewable(ownerId); });
+        if (!seen.cameBackFromMinimise) // the user brings it back to answer it
+            std::system(("timeout 5 xdotool windowactivate --sync " + box + " >/dev/null 2>&1").c_str());
+    }
+    std::system(("timeout 5 xdotool windowfocus --sync " + box + " key " + key + " >/dev/null 2>&1").c_str());
+    seen.answered = Within(5, [&] { return !Viewable(box); });
+    if (!seen.answered)
+        std::system(("timeout 5 xdotool windowfocus --sync " + box + " key Escape >/dev/null 2>&1").c_str());
+    return seen;
+}
+
+// What a manager reads and offers, checked against the system's boxes: a
+// dialog of its owner, moved and closed, never minimised, maximised or resized.
+void ExpectACloseButtonOnly(const SeenBox& seen, unsigned long owner, const std::string& what)
+{
+    ASSERT_TRUE(seen.found) << what << ": no box on the screen";
+    EXPECT_EQ(seen.transientFor, owner) << what << ": WM_TRANSIENT_FOR names no owner";
+    EXPECT_NE(seen.type.find("= _NET_WM_WINDOW_TYPE_DIALOG"), std::string::npos) << what << ": " << seen.type;
+    // _MOTIF_WM_HINTS: flags, functions, decorations.
+    unsigned long words[3] = {};
+    const std::size_t at = seen.motif.find("= ");
+    ASSERT_NE(at, std::string::npos) << what << ": no _MOTIF_WM_HINTS";
+    const char* p = seen.motif.c_str() + at + 2;
+    for (unsigned long& word : words) {
+        char* end = nullptr;
+        word = std::strtoul(p, &end, 0);
+        p = *end == ',' ? end + 1 : end;
+    }
+    EXPECT_EQ(words[0] & 3, 3u) << what << ": " << seen.motif;
+    EXPECT_EQ(words[1], 0x04u | 0x20u) << what << ": functions other than move and close: " << seen.motif;
+    EXPECT_EQ(words[2] & (0x01u | 0x04u | 0x20u | 0x40u), 0u)
+        << what << ": decorations beyond the title's: " << seen.motif;
+    if (!seen.allowed.empty()) {
+        for (const char* action : {"_NET_WM_ACTION_MAXIMIZE", "_NET_WM_ACTION_RESIZE"})
+            EXPECT_EQ(seen.allowed.find(action), std::string::npos) << what << ": " << seen.allowed;
+        EXPECT_TRUE(seen.cameBackFromMinimise) << what << ": minimised, the box and its owner stayed hidden";
+        // The same caption on the wide owner: the box's title bar shows it whole.
+        EXPECT_GT(seen.ownerCaptionWidth, 0) << what;
+        EXPECT_NEAR(seen.captionWidth, seen.ownerCaptionWidth, 1) << what << ": the box's title is cut";
+    }
+    EXPECT_TRUE(seen.answered) << what << ": the key did not answer the box";
+}
+
+struct WorkerBox {
+    platform::ui::MessageBoxRequest request;
+    std::atomic<int> answer{-1};
+    void Ask() { answer = int(platform::ui::ShowMessageBox(request)); }
+    static unsigned Run(void* self)
+    {
+        static_cast<WorkerBox*>(self)->Ask();
+        return 0;
+    }
+};
+
+class CBoxJob final : public IWorkerThread {
+public:
+    explicit CBoxJob(WorkerBox& box) : box_(box) {}
+    int AddRef() override { return ++refs_; }
+    int Release() override
+    {
+        const int left = --refs_;
+        if (left == 0)
+            delete this;
+        return left;
+    }
+    void Run() override { box_.Ask(); }
+
+private:
+    std::atomic<int> refs_{1};
+    WorkerBox& box_;
+};
+
+} // namespace
+
+TEST(DrawnMessageBoxSmoke, ABoxFromAWorkerIsShownOwnedAndLabelledAsOnTheMainThreadWhileTheMainThreadWaits)
+{
+    if (const std::string why = testsupport::WhyNoXDisplay(true); !why.empty())
+        GTEST_SKIP() << why;
+    win::CreateParams params;
+    params.title = "TobinRun Demo";
+    params.clientWidth = 480;
+    params.clientHeight = 320;
+    params.procedure = win::DefaultProcedure;
+    const win::Handle owner = win::Create(params);
+    ASSERT_NE(owner, nullptr);
+    win::Show(owner, win::ShowCommand::Show);
+    const std::string ownerId =
+        Output("timeout 10 xdotool search --sync --onlyvisible --name '^TobinRun Demo$' 2>/dev/null | head -n 1");
+    ASSERT_FALSE(ownerId.empty());
+    const unsigned long ownerWindow = Number(ownerId);
+    const std::string owned = std::to_string(ownerWindow);
+    // The owner's caption on a narrow box, as the game asks its questions.
+    const ui::MessageBoxRequest request{owner, "TobinRun Demo", "ゲームを終了しますか？", ui::MessageButtons::YesNo};
+
+    // On the main thread: the box as every other is shown.
+    SeenBox onMain;
+    std::thread person([&] { onMain = LookAtAndAnswer("TobinRun Demo", "Return", owned); });
+    EXPECT_EQ(ui::ShowMessageBox(request), ui::MessageAnswer::Yes);
+    person.join();
+    ExpectACloseButtonOnly(onMain, ownerWindow, "on the main thread");
+
+    // From a worker, while the main thread waits for it as the run-time waits
+    // for its threads: joining it, and for the jobs' worker to be idle.
+    for (const bool jobs : {false, true}) {
+        const std::string what = jobs ? "from a job while the main thread waits for the worker to idle"
+                                      : "from a thread the main thread joins";
+        WorkerBox box{request};
+        SeenBox fromWorker;
+        thread::CWorkerThreadManager jobWorker;
+        thread::CThread worker;
+        if (jobs) {
+            ASSERT_TRUE(jobWorker.Start());
+            jobWorker.Post(new CBoxJob(box));
+        } else {
+            ASSERT_TRUE(worker.Start(&WorkerBox::Run, &box));
+        }
+        person = std::thread([&] { fromWorker = LookAtAndAnswer("TobinRun Demo", "space", owned); });
+        if (jobs) {
+            jobWorker.WaitIdle();
+            jobWorker.Stop();
+        } else {
+            worker.Wait();
+        }
+        person.join();
+        EXPECT_EQ(box.answer, int(ui::MessageAnswer::Yes)) << what;
+        ExpectACloseButtonOnly(fromWorker, ownerWindow, what);
+        // The same picture: the same caption, text and labels ("はい", "いいえ") in the same places.
+        EXPECT_TRUE(!fromWorker.pixels.empty() && fromWorker.pixels == onMain.pixels)
+            << what << ": the box looks other than the one asked on the main thread";
     }
     win::Destroy(owner);
 }

@@ -1,0 +1,22 @@
+#pragma once
+#include <functional>
+
+// Work other threads hand to the main thread, which owns the windows and
+// their GL contexts (a box asked by a worker), and waits for its end.
+namespace platform::window {
+
+// Whether the caller is the process's first thread.
+bool IsMainThread();
+
+// Runs call on the main thread and returns once it has run there: at once on
+// the main thread; from another thread when the main thread next takes a
+// message (PeekMessage) or serves such calls while it waits for a thread.
+void CallOnMainThread(const std::function<void()>& call);
+
+// Runs the calls other threads are waiting on, in the order they came; does
+// nothing off the main thread. Every place where the main thread waits for
+// another thread calls it while it waits, so that a thread waiting on a call
+// of its own never waits on the main thread waiting on it.
+void ServeMainThreadCalls();
+
+} // namespace platform::window
