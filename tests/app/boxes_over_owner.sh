@@ -46,7 +46,7 @@ above_game() {
     ((at_game >= 0 && at_box > at_game))
 }
 # questions: how many windows other than the game's bear the game's name.
-questions() { xwininfo -root -tree | grep -cF '"Stopped Run":' | awk -v game=1 '{ print $1 - game }'; }
+questions() { echo $(($("$WM_FIND" --title "Stopped Run" | wc -l) - 1)); }
 
 start_game
 xdotool windowmove --sync "$win" 0 0

@@ -98,7 +98,9 @@ TEST(DevWindowSmoke, PictureAndBarAreDrawnAndTheArrowScrolls)
     EXPECT_NE(rgb(112, 60), 0xFF0000u);
     EXPECT_EQ(rgb(150, 60), 0x000000u); // no pane
 
-    ASSERT_EQ(std::system("xdotool search --name '^devsmoke$' mousemove --window %1 112 112 click 1"), 0);
+    const std::string id = testsupport::ShownWindow("devsmoke");
+    ASSERT_FALSE(id.empty());
+    ASSERT_EQ(std::system(("xdotool mousemove --window " + id + " 112 112 click 1").c_str()), 0);
     for (int i = 0; i < 3 && scrolls.empty(); ++i)
         frames();
     ASSERT_FALSE(scrolls.empty());
@@ -203,10 +205,12 @@ TEST(DevWindowSmoke, PanePopupIsDrawnAndAnswersMouseAndKeys)
     };
     frames();
     // Keys go to the focused window; there is no window manager to give it focus.
-    ASSERT_EQ(std::system("xdotool search --name '^devpopup$' windowfocus --sync %1"), 0);
+    const std::string id = testsupport::ShownWindow("devpopup");
+    ASSERT_FALSE(id.empty());
+    ASSERT_EQ(std::system(("xdotool windowfocus --sync " + id).c_str()), 0);
 
     // The pop-up opens at (40, 30); its first item is a row of the font's height below an 8-pixel margin.
-    const std::string at = "search --name '^devpopup$' mousemove --window %1 ";
+    const std::string at = "mousemove --window " + id + " ";
     const struct {
         const char* what;
         std::string action;

@@ -84,11 +84,13 @@ TEST(ClickActivationSmoke, AClickOnAWindowWithoutTheKeyboardActivatesItBeforeIts
     ASSERT_NE(game, nullptr);
     ASSERT_NE(tool, nullptr);
     TakeFor(200);
-    ASSERT_TRUE(XdotoolRun("search --name '^click tool$' windowfocus --sync %1"));
+    const std::string toolId = testsupport::ShownWindow("click tool"), gameId = testsupport::ShownWindow("click game");
+    ASSERT_FALSE(toolId.empty() || gameId.empty());
+    ASSERT_TRUE(XdotoolRun("windowfocus --sync " + toolId));
     TakeFor(300);
     ASSERT_EQ(win::GetActiveWindow(), tool) << "the other window holds the keyboard";
 
-    ASSERT_TRUE(XdotoolRun("search --name '^click game$' mousemove --window %1 50 50"));
+    ASSERT_TRUE(XdotoolRun("mousemove --window " + gameId + " 50 50"));
     TakeFor(100);
     ASSERT_TRUE(XdotoolRun("mousedown 1"));
     const std::vector<ClickSeen> pressed = TakeFor(400);
@@ -140,11 +142,13 @@ TEST(ClickActivationSmoke, ADragThatActivatedItsWindowFollowsThePointerPastItsEd
         ASSERT_NE(game, nullptr);
         ASSERT_NE(tool, nullptr);
         TakeFor(200);
-        ASSERT_TRUE(XdotoolRun("search --name '^" + std::string(c.tool) + "$' windowfocus --sync %1"));
+        const std::string toolId = testsupport::ShownWindow(c.tool), gameId = testsupport::ShownWindow(c.game);
+        ASSERT_FALSE(toolId.empty() || gameId.empty()) << c.game;
+        ASSERT_TRUE(XdotoolRun("windowfocus --sync " + toolId));
         TakeFor(300);
         ASSERT_EQ(win::GetActiveWindow(), tool) << c.game;
 
-        ASSERT_TRUE(XdotoolRun("search --name '^" + std::string(c.game) + "$' mousemove --window %1 50 50"));
+        ASSERT_TRUE(XdotoolRun("mousemove --window " + gameId + " 50 50"));
         TakeFor(100);
         ASSERT_TRUE(XdotoolRun("mousedown 1"));
         TakeFor(300);

@@ -646,7 +646,7 @@ TEST_F(VarWatchSmoke, TheValueEditorOpensAroundTheCursor)
     frame->Tabs().Select(1);
     const ui::PaneHandle pane = Pane(CVarWnd::kGlobals).GetHandle();
     const std::string pid = std::to_string(::getpid());
-    const std::string windows = "timeout 10 xdotool search --onlyvisible --pid " + pid + " 2>/dev/null";
+    const std::string windows = testsupport::FindWindowCommand("--visible --pid " + pid) + " 2>/dev/null";
     auto pump = [](int frames) {
         pw::Message message;
         for (int i = 0; i < frames; ++i) {
