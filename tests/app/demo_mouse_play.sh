@@ -31,7 +31,8 @@
 # Usage (on an X server of its own, as ctest runs it under xvfb-run):
 #   demo_mouse_play.sh TobinRun demo-game-folder work-folder
 # Needs xdotool, xwininfo, ImageMagick's import, identify, convert and
-# compare, and sox.
+# compare, sox, and the test tools wm_find and screen_rgb as $WM_FIND and
+# $SCREEN_RGB (ctest names them).
 set -euo pipefail
 
 tobin=$1
@@ -40,6 +41,7 @@ work=$3
 
 source "$(dirname "$0")/demo_play.sh"
 source "$(dirname "$0")/demo_title.sh"
+[ -x "${SCREEN_RGB:-}" ] || fail "no screen reader (SCREEN_RGB)"
 
 # mean X Y W H: the mean red, green and blue of a rectangle of the last screenshot.
 mean() {
@@ -92,43 +94,23 @@ slot_selected() { is 500 "$1" 255 133 133; }
 combo() { import -window root -crop 200x28+$((ox + 300))+$((oy + 232)) +repage "$1"; }
 combo_changed() { combo "$work/combo.png" && (($(differs "$work/combo0.png" "$work/combo.png") > 20)); }
 name_typed() { (($(ink 302 392 200 22 79 82 116) >= 20)); }
-# burst CROP NAME: CROP's picture taken in the background as fast as
-# screenshots come, into NAME-1.png, NAME-2.png and on, each file whole once
-# it shows, until burst_differs has seen what it waits for (or for 60 s).
-burst() {
-    rm -f "$work/$2"-*.png "$work/$2-stop"
-    (
-        end=$((SECONDS + 60)) i=0
-        while [ ! -e "$work/$2-stop" ] && ((SECONDS < end)); do
-            if "$1" "png:$work/$2-next"; then
-                i=$((i + 1))
-                mv "$work/$2-next" "$work/$2-$i.png"
-            fi
-        done
-    ) &
-    burst_pid=$!
-}
-# burst_differs NAME BEFORE PIXELS WHAT: the burst's pictures looked at as
-# they come, until one differs from BEFORE in more than PIXELS; fails with
-# WHAT when the burst ends without one.
-burst_differs() {
-    local i=1 ended=
-    while :; do
-        if [ -e "$work/$1-$i.png" ]; then
-            (($(differs "$2" "$work/$1-$i.png") > $3)) && break
-            i=$((i + 1))
-        elif [ -n "$ended" ]; then
-            touch "$work/$1-stop"
-            fail "$4 (none of $((i - 1)) screenshots after it differs)"
-        else
-            # One more look once it ended: its last picture may have come meanwhile.
-            kill -0 "$burst_pid" 2>/dev/null || ended=1
-            sleep 0.05
-        fi
+# watch_change X Y W H PIXELS: the rectangle of the view watched from now on
+# (screen_rgb --change, $SCREEN_RGB), read as fast as the server answers
+# until more than PIXELS of its pixels differ from now, for up to 60 s: a
+# change that lasts a second is seen however long a loaded machine takes to
+# start a screenshot program. Then the action, then change_seen WHAT.
+watch_change() {
+    rm -f "$work/watch-ready"
+    "$SCREEN_RGB" --change $((ox + $1)) $((oy + $2)) "$3" "$4" "$5" 60 "$work/watch-ready" >"$work/watch.out" &
+    watch_pid=$!
+    until [ -e "$work/watch-ready" ]; do
+        kill -0 "$watch_pid" 2>/dev/null || fail "the screen could not be watched"
+        sleep 0.05
     done
-    touch "$work/$1-stop"
-    wait "$burst_pid" || true
-    echo "$4: seen in screenshot $i"
+}
+change_seen() {
+    wait "$watch_pid" || fail "$1 (no change in $(cat "$work/watch.out") readings of the screen after it)"
+    echo "$1: seen in reading $(cat "$work/watch.out")"
 }
 log_line() { import -window root -crop 440x30+$((ox + 190))+$((oy + 115)) +repage "$1"; }
 log_paged() { snap && (($(log_ink) >= 100)) && log_line "$work/log.png" && (($(differs "$work/log0.png" "$work/log.png") > 100)); }
@@ -226,13 +208,11 @@ xdotool mousedown 1
 until_seen "Start's pressed look" 30 pressed 346
 # The shake lasts 1.2 s of the game's clock, which moves at most 250 ms a
 # frame: on a loaded machine its few frames come seconds after the release,
-# and a fixed number of screenshots may all be taken before them. So the sky
-# is taken as fast as screenshots come from just before the release until
-# one of them shows it shaken.
-burst sky sky
-sleep 0.2
+# and on a quick one the shake may be over between two screenshots. So the
+# sky is watched from just before the release until it shows it shaken.
+watch_change 20 20 340 250 40
 xdotool mouseup 1
-burst_differs sky "$work/sky0.png" 40 "the screen shaking after Start"
+change_seen "the screen shaking after Start"
 until_seen "the screen at rest after the shake" 30 sky_still
 
 # Log: its cursor look (Start back to normal) and its pressed look; after the
@@ -246,14 +226,14 @@ xdotool mouseup 1
 until_seen "Log's cursor look after the click" 30 cursor 410
 until_seen "another log line drawn after Log" 30 log_paged
 
-# The card turns once when clicked (1.5 s, taken as the shake is) and comes
+# The card turns once when clicked (1.5 s, watched as the shake is) and comes
 # back to rest as it was.
 move 872 380
 sleep 0.3
 card "$work/card0.png"
-burst card card
+watch_change 802 285 140 190 400
 xdotool click 1
-burst_differs card "$work/card0.png" 400 "the card turning after its click"
+change_seen "the card turning after its click"
 until_seen "the card at rest after its turn" 30 card_still
 
 # The panel's check box: the cursor over it, a click takes its mark away and
