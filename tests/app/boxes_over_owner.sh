@@ -13,7 +13,8 @@
 # Usage (on an X server of its own under openbox, as ctest runs it through
 # xvfb-run and under_window_manager.sh):
 #   boxes_over_owner.sh TobinRun partsdecl qinasm work-folder wm_close wm_ping
-# Needs xdotool, xprop, xwininfo and ImageMagick's import and convert.
+# Needs xdotool, xprop, xwininfo, ImageMagick's import and convert, and the
+# test tools wm_find and wm_sync as $WM_FIND and $WM_SYNC (ctest names them).
 set -euo pipefail
 
 tobin=$1
@@ -61,7 +62,7 @@ until_seen "the error dialog closed by Escape" 30 eval '[ -z "$(window_named "Ke
 box=$(wait_window "Stopped Run") || fail "no question whether to quit"
 dialog_of_game "$box" || fail "the quit question is no dialog of the game window to the manager"
 xdotool windowactivate "$win"
-sleep 0.5
+"$WM_SYNC" || fail "the window manager did not answer"
 above_game "$box" || fail "the quit question went below the game window activated"
 
 # The question moved off the game: the game's frame shows where it was.
@@ -75,7 +76,10 @@ echo "the game drew its frame again within $((SECONDS - started)) s of the quest
 "$wm_ping" "$win" 1000 || fail "the game window did not answer the manager's ping while the question was up"
 
 "$wm_close" "$win"
-sleep 1
+# Two pings answered: the game's pump read the close with the first and came
+# back round after handling it, a second question made by then.
+"$wm_ping" "$win" 5000 >/dev/null && "$wm_ping" "$win" 5000 >/dev/null ||
+    fail "the game window did not answer the manager's ping after a second close request"
 (($(questions) == 1)) || fail "a second close request opened a second question"
 
 xdotool windowactivate --sync "$box" key Return

@@ -1,6 +1,6 @@
-/* What the small window tools (wm_close, wm_ping, wm_find) share: a window
- * id read from the command line, as xdotool and xwininfo give it (decimal or
- * 0x hex), and the display. */
+/* What the small window tools (wm_close, wm_ping, wm_find, wm_sync) share:
+ * a window id read from the command line, as xdotool and xwininfo give it
+ * (decimal or 0x hex), and the display. */
 #pragma once
 #include <X11/Xlib.h>
 #include <stdio.h>
