@@ -151,7 +151,7 @@ middle() { import -window root -crop 40x24+$((ox + 456))+$((oy + 70)) +repage "$
 # block as before through the scene's own camera.
 middle "$work/middle0.png"
 move 554 66
-sleep 0.3
+taken
 xdotool click 1
 flown() { middle "$work/middle.png" && (($(differs "$work/middle0.png" "$work/middle.png") > 300)); }
 until_seen "the 3D window's camera flown off by Fly" 20 flown
@@ -160,7 +160,7 @@ until_seen "the 3D window's own camera back after the fly-round" 30 landed
 # A click on the window turns the camera 30 degrees: the middle moves away.
 middle "$work/middle0.png"
 move 476 66
-sleep 0.5
+taken
 xdotool click 1
 turned() { middle "$work/middle.png" && (($(differs "$work/middle0.png" "$work/middle.png") > 300)); }
 until_seen "the 3D window's camera turned by a click" 20 turned
@@ -168,20 +168,20 @@ until_seen "the 3D window's camera turned by a click" 20 turned
 # "Full" in the window's corner shows the scene over the whole view; its
 # Back brings the title again, the scene in its window.
 move 544 92
-sleep 0.3
+taken
 xdotool click 1
 until_seen "the 3D scene over the whole view after Full" 30 full_view
 move 940 724
-sleep 0.3
+taken
 xdotool click 1
 until_seen "the title again after the full view's Back" 30 eval 'normal 346 && frame 368 20'
 
 # The gem, dragged over the message window and then the Start button, is
 # drawn above them; dropped away from its slot it goes home.
 move 166 614
-sleep 0.5
+taken
 xdotool mousedown 1
-sleep 0.3
+taken
 for point in "180 420" "512 344"; do
     read -r x y <<<"$point"
     move "$x" "$y"
@@ -229,7 +229,7 @@ until_seen "another log line drawn after Log" 30 log_paged
 # The card turns once when clicked (1.5 s, watched as the shake is) and comes
 # back to rest as it was.
 move 872 380
-sleep 0.3
+taken
 card "$work/card0.png"
 watch_change 802 285 140 190 400
 xdotool click 1
@@ -260,11 +260,11 @@ xdotool click 1
 until_seen "the settings screen in place of the menu and the 3D window" 30 \
     eval 'settings_shown && ! slot_selected 272 && view3d_hidden'
 move 400 246
-sleep 0.3
+taken
 xdotool click 1
 until_seen "the slot list opened under the combo box" 30 slot_selected 272
 # Each notch is turned over the rows, the highlight read with the pointer off them.
-notch() { move 450 284; sleep 0.3; xdotool click "$1"; sleep 0.3; move 700 500; }
+notch() { move 450 284; taken; xdotool click "$1"; taken; move 700 500; }
 # slot_row ROW: the chosen slot's highlight on that row (0 to 3), the others
 # white; -1: on none.
 slot_row() {
@@ -286,11 +286,11 @@ until_seen "Slot 1 back in the first row after a notch up" 30 slot_row 0
 # The music's bar, at 80, dragged by its thumb past its end rests at 100.
 until_seen "the music bar's thumb at 80" 30 music_thumb_at 485
 move 485 162
-sleep 0.3
+taken
 xdotool mousedown 1
-sleep 0.3
+taken
 move 510 162
-sleep 0.2
+taken
 move 560 162
 # Held, the thumb shows its pressed look (130 grey); released, its own again.
 until_seen "the music bar's thumb dragged to its end" 30 is 526 162 130 130 130
@@ -301,15 +301,15 @@ until_seen "the music bar's thumb left at its end" 30 eval 'music_thumb_at 526 &
 # scroll the list past it.
 combo "$work/combo0.png"
 move 450 320
-sleep 0.3
+taken
 xdotool click 1
 move 700 500
 until_seen "Slot 3 selected and shown in the combo box" 30 eval 'slot_selected 320 && combo_changed'
 combo "$work/combo3.png"
 move 450 296
-sleep 0.3
+taken
 xdotool click 5
-sleep 0.2
+taken
 xdotool click 5
 until_seen "the list scrolled past Slot 3 by the wheel" 30 eval '! slot_selected 320 && is 500 320 255 255 255'
 # The list's four rows show eight slots, so it has four scroll positions and
@@ -320,9 +320,9 @@ until_seen "Slot 3 in the second row after a notch up" 30 slot_row 1
 # A click on the last row chooses the slot drawn there, Slot 5; a notch down
 # right after it scrolls to the end, where Slot 5 is the first row.
 move 450 344
-sleep 0.3
+taken
 xdotool click 1
-sleep 0.3
+taken
 xdotool click 5
 move 700 500
 until_seen "Slot 5 chosen in the last row, the first after a notch down" 30 eval \
@@ -338,12 +338,12 @@ until_seen "Slot 5 in the second row after a notch down" 30 slot_row 1
 # the focus (its caret shows), and typed letters are drawn in it.
 notes_typed() { ((18 * 16 - $(ink 304 445 18 16 255 255 255) >= 10)); }
 move 400 500
-sleep 0.3
+taken
 xdotool click 1
 xdotool type --delay 100 ab
 until_seen "the letters typed into the notes box" 30 notes_typed
 move 400 403
-sleep 0.3
+taken
 xdotool click 1
 until_seen "the name entry's caret" 30 is 303 404 0 0 0
 xdotool type --delay 100 Mio
@@ -393,11 +393,11 @@ heard() {
 # pressed look, 130 grey), until it rests at REST_X in its own look.
 drag_bar() {
     move "$1" "$2"
-    sleep 0.3
+    taken
     xdotool mousedown 1
     until_seen "the bar's thumb held at $1, $2" 30 is "$1" "$2" 130 130 130
     move $((($1 + $3) / 2)) "$2"
-    sleep 0.2
+    taken
     move "$3" "$2"
     until_seen "the bar's thumb dragged to $4, $2" 30 is "$4" "$2" 130 130 130
     xdotool mouseup 1
@@ -411,7 +411,7 @@ drag_past_edge() {
     local out=$((1024 + 40)) part=$(($1 + 60))
     ((ox + out < root_w)) || fail "no room right of the game's window to drag into"
     move "$1" "$2"
-    sleep 0.3
+    taken
     xdotool mousedown 1
     until_seen "the bar's thumb held at $1, $2" 30 is "$1" "$2" 130 130 130
     move "$part" "$2"
@@ -441,7 +441,7 @@ read -r same quiet < <(heard)
 ((quiet < effect - 30)) || fail "the sounds bar at 0 left Back's sound at $quiet dB (from $effect)"
 drag_bar 332 212 560 526
 move 380 620
-sleep 0.3
+taken
 xdotool click 1
 until_seen "the menu back after the volumes" 30 eval 'normal 346 && ! is 310 403 255 255 255'
 
@@ -455,17 +455,17 @@ until_seen "the confirm dialog after Reset gem" 30 dialog_shown
 # also after No (the clicks come before No's in the queue).
 for box in $panel_box $soft_box; do
     move 400 $((box + 8))
-    sleep 0.3
+    taken
     xdotool click 1
 done
 move 854 614
-sleep 0.3
+taken
 xdotool mousedown 1
-sleep 0.3
+taken
 move 700 700
-sleep 0.3
+taken
 move 560 720
-sleep 0.3
+taken
 xdotool mouseup 1
 move 602 422
 until_seen "No under the cursor" 30 eval '! is 610 410 176 76 76'

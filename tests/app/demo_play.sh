@@ -4,11 +4,11 @@
 # failing with the last screenshot and the game's output, the game's other
 # windows and their pixels, and the plug-in menu of a development-mode copy.
 # Sourced after setting tobin, game and work; windows are found by the
-# finder $WM_FIND (wm_find.c, which ctest names), which passes over windows
-# that vanish while it looks, where xdotool's and xwininfo's tree walks end
-# on an X error.
+# finder $WM_FIND (wm_find.c, which ctest names, as it names $WM_PING),
+# which passes over windows that vanish while it looks, where xdotool's and
+# xwininfo's tree walks end on an X error.
 
-[ -x "${WM_FIND:-}" ] || { echo "FAILED: no window finder (WM_FIND)" >&2; exit 1; }
+[ -x "${WM_FIND:-}" ] && [ -x "${WM_PING:-}" ] || { echo "FAILED: no wm_find or wm_ping (WM_FIND, WM_PING)" >&2; exit 1; }
 rm -rf "$work"
 mkdir -p "$work/home/data" "$work/home/config"
 cp -r "$game" "$work/game"
@@ -55,6 +55,16 @@ start_game() {
 }
 
 snap() { import -window root -depth 8 "rgb:$shot"; }
+
+# taken: the game has taken what the server sent it so far and drawn a frame
+# on it: two pings of its window ($WM_PING, as a window manager pings)
+# answered one after the other, the first by the pump that took the
+# pointer's last move, the second by a pump after that frame. A press after
+# it comes in a frame after one that read the pointer where it is now.
+taken() {
+    "$WM_PING" "$win" 30000 >/dev/null && "$WM_PING" "$win" 30000 >/dev/null ||
+        fail "the game did not answer a ping within 30 s"
+}
 
 # seen_within WHAT SECONDS CHECK...: takes screenshots until the check holds;
 # false once that time has passed (the game ending fails the run).
@@ -138,6 +148,6 @@ plugin() {
         xdotool click 1
     done
     xdotool mousemove $((x + 160)) $((y + 38 + 18 * $1))
-    sleep 0.3
+    taken
     xdotool click 1
 }

@@ -32,7 +32,7 @@ until_seen "the game's view behind the error dialog" 30 orange 20 60
 # Its stop button (217, 144, 40 x 14 dialog units: 326, 234, 60 x 23 pixels).
 read -r dx dy < <(origin "$dialog")
 xdotool mousemove $((dx + 356)) $((dy + 245))
-sleep 0.3
+taken
 xdotool click 1
 until_seen "the error dialog closed by its stop button" 30 gone "$dialog"
 until_seen "the last frame where the dialog was" 30 orange $((dx + 200)) $((dy + 130))
@@ -43,7 +43,7 @@ until_seen "the last frame in the larger window" 30 orange 1200 900
 
 # The menu strip's first menu opens: its caption in the highlight's blue, its drop-down white.
 xdotool mousemove 30 11
-sleep 0.3
+taken
 xdotool click 1
 until_seen "the game window's menu open" 30 menu_open 0 0 8 225 30
 xdotool key Escape
