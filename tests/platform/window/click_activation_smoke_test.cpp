@@ -108,7 +108,8 @@ TEST(ClickActivationSmoke, AClickOnAWindowWithoutTheKeyboardActivatesItBeforeIts
     TakeUntil([&](const auto&) { return win::GetActiveWindow() == tool; });
     ASSERT_EQ(win::GetActiveWindow(), tool) << "the other window holds the keyboard";
 
-    ASSERT_TRUE(XdotoolRun("mousemove --window " + gameId + " 50 50"));
+    // From outside both windows: the pointer may rest at that point already.
+    ASSERT_TRUE(XdotoolRun("mousemove 350 300 mousemove --window " + gameId + " 50 50"));
     TakeUntil([&](const auto& seen) { return FindSeen(seen, game, win::WM_MOUSEMOVE) >= 0; });
     ASSERT_TRUE(XdotoolRun("mousedown 1"));
     // Until the press came and the keyboard moved (the other window's deactivation with it).
@@ -170,7 +171,7 @@ TEST(ClickActivationSmoke, ADragThatActivatedItsWindowFollowsThePointerPastItsEd
         TakeUntil([&](const auto&) { return win::GetActiveWindow() == tool; });
         ASSERT_EQ(win::GetActiveWindow(), tool) << c.game;
 
-        ASSERT_TRUE(XdotoolRun("mousemove --window " + gameId + " 50 50"));
+        ASSERT_TRUE(XdotoolRun("mousemove 350 300 mousemove --window " + gameId + " 50 50"));
         TakeUntil([&](const auto& seen) { return FindSeen(seen, game, win::WM_MOUSEMOVE) >= 0; });
         ASSERT_TRUE(XdotoolRun("mousedown 1"));
         TakeUntil([&](const auto& seen) {
