@@ -1,6 +1,7 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -120,6 +121,8 @@ TEST(DevWindowSmoke, PanePopupIsDrawnAndAnswersMouseAndKeys)
 
     constexpr std::uint32_t kFirst = 101, kSecond = 102, kGrey = 103;
     std::string userAction; // xdotool's arguments, run once the pop-up is open
+    std::atomic<bool> popupDrawn{false};
+    std::thread person; // the user, acting once the pop-up shows
     std::vector<std::uintptr_t> commands;
     int tracked = 0;
     bool trackResult = false;
@@ -141,9 +144,13 @@ TEST(DevWindowSmoke, PanePopupIsDrawnAndAnswersMouseAndKeys)
                 win::PostMessage(w, win::WM_CLOSE, 0, 0);
                 return std::intptr_t(0);
             }
-            // The pop-up's own loop holds this thread: the user acts from the background.
+            // The pop-up's own loop holds this thread: the user acts from another, once it is drawn.
             if ((wp >> 16) != 0xFFFF && !userAction.empty()) {
-                std::system(("(sleep 0.5; xdotool " + userAction + ") >/dev/null 2>&1 &").c_str());
+                person = std::thread([&popupDrawn, action = userAction] {
+                    for (int i = 0; i < 1000 && !popupDrawn; ++i)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                    std::system(("xdotool " + action + " >/dev/null 2>&1").c_str());
+                });
                 userAction.clear();
             }
             return std::intptr_t(0);
@@ -191,7 +198,10 @@ TEST(DevWindowSmoke, PanePopupIsDrawnAndAnswersMouseAndKeys)
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
         if (ui::IUiLayer* layer = ui::GetUiLayer(painted); layer && layer->PopupActive())
+        {
             openShot = pixels;
+            popupDrawn = true;
+        }
         return true;
     });
     auto frames = [&] {
@@ -231,11 +241,14 @@ TEST(DevWindowSmoke, PanePopupIsDrawnAndAnswersMouseAndKeys)
         SCOPED_TRACE(c.what);
         commands.clear();
         openShot.clear();
+        popupDrawn = false;
         userAction = c.action;
         const int before = tracked;
         ASSERT_EQ(std::system(("xdotool " + at + "40 30 click 3").c_str()), 0);
-        for (int i = 0; i < 20 && tracked == before; ++i)
+        for (int i = 0; i < 50 && tracked == before; ++i)
             frames();
+        if (person.joinable())
+            person.join();
         ASSERT_EQ(tracked, before + 1);
         frames();
         EXPECT_TRUE(trackResult);
