@@ -95,10 +95,10 @@ combo() { import -window root -crop 200x28+$((ox + 300))+$((oy + 232)) +repage "
 combo_changed() { combo "$work/combo.png" && (($(differs "$work/combo0.png" "$work/combo.png") > 20)); }
 name_typed() { (($(ink 302 392 200 22 79 82 116) >= 20)); }
 # watch_change X Y W H PIXELS: the rectangle of the view watched from now on
-# (screen_rgb --change, $SCREEN_RGB), read as fast as the server answers
-# until more than PIXELS of its pixels differ from now, for up to 60 s: a
-# change that lasts a second is seen however long a loaded machine takes to
-# start a screenshot program. Then the action, then change_seen WHAT.
+# (screen_rgb --change, $SCREEN_RGB), read every 10 ms until more than
+# PIXELS of its pixels differ from now, for up to 60 s: a change that lasts
+# a second is seen however long a loaded machine takes to start a screenshot
+# program. Then the action, then change_seen WHAT.
 watch_change() {
     rm -f "$work/watch-ready"
     "$SCREEN_RGB" --change $((ox + $1)) $((oy + $2)) "$3" "$4" "$5" 60 "$work/watch-ready" >"$work/watch.out" &

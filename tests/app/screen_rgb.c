@@ -5,7 +5,7 @@
  * Usage: screen_rgb FILE
  *        screen_rgb --change X Y W H PIXELS SECONDS READY
  * The second form reads that rectangle of the screen, creates the file READY,
- * and reads the rectangle again as fast as the server answers until more
+ * and reads the rectangle again every 10 ms until more
  * than PIXELS of its pixels differ from the first reading by more than 8 in a
  * channel: a change that lasts a second (a shake) is seen however long a
  * loaded machine takes to start a screenshot program, which could miss it
@@ -92,7 +92,11 @@ static int WatchChange(Display* display, Window root, char** argv)
                 argv[3]);
     } else {
         fclose(ready);
-        while (!changed && Seconds() < end && ReadRgb(display, root, x, y, width, height, now)) {
+        while (!changed && Seconds() < end) {
+            /* 10 ms apart: on two processors the game must keep its share to change anything. */
+            nanosleep(&(struct timespec){0, 10 * 1000 * 1000}, NULL);
+            if (!ReadRgb(display, root, x, y, width, height, now))
+                break;
             ++readings;
             long differ = 0;
             for (size_t i = 0; i < size; i += 3)
