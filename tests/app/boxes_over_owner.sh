@@ -13,7 +13,8 @@
 # Usage (on an X server of its own under openbox, as ctest runs it through
 # xvfb-run and under_window_manager.sh):
 #   boxes_over_owner.sh TobinRun partsdecl qinasm work-folder wm_close wm_ping
-# Needs xdotool, xprop, xwininfo and ImageMagick's import and convert.
+# Needs xdotool, xprop, xwininfo, ImageMagick's import and convert, and the
+# test tools wm_find and wm_sync as $WM_FIND and $WM_SYNC (ctest names them).
 set -euo pipefail
 
 tobin=$1
@@ -54,7 +55,7 @@ above_game() {
     ((at_game >= 0 && at_box > at_game))
 }
 # questions: how many windows other than the game's bear the game's name.
-questions() { xwininfo -root -tree | grep -cF '"Stopped Run":' | awk -v game=1 '{ print $1 - game }'; }
+questions() { echo $(($("$WM_FIND" --title "Stopped Run" | wc -l) - 1)); }
 
 start_game
 xdotool windowmove --sync "$win" 0 0
@@ -71,7 +72,7 @@ box=$(wait_window "Stopped Run") || fail "no question whether to quit"
 dialog_of_game "$box" || fail "the quit question is no dialog of the game window to the manager"
 close_only "$box" || fail "the quit question offers more than moving and closing it"
 xdotool windowactivate "$win"
-sleep 0.5
+"$WM_SYNC" || fail "the window manager did not answer"
 above_game "$box" || fail "the quit question went below the game window activated"
 
 # The question moved off the game: the game's frame shows where it was.
@@ -85,7 +86,10 @@ echo "the game drew its frame again within $((SECONDS - started)) s of the quest
 "$wm_ping" "$win" 1000 || fail "the game window did not answer the manager's ping while the question was up"
 
 "$wm_close" "$win"
-sleep 1
+# Two pings answered: the game's pump read the close with the first and came
+# back round after handling it, a second question made by then.
+"$wm_ping" "$win" 5000 >/dev/null && "$wm_ping" "$win" 5000 >/dev/null ||
+    fail "the game window did not answer the manager's ping after a second close request"
 (($(questions) == 1)) || fail "a second close request opened a second question"
 
 xdotool windowactivate --sync "$box" key Return

@@ -86,7 +86,7 @@ bluish() {
 hold() {
     read -r px py < <(origin "$parts")
     xdotool mousemove $((px + $1)) $((py + $2))
-    sleep 0.3
+    taken
     xdotool mousedown 1
     shift 2
     until_seen "$@"
@@ -99,9 +99,10 @@ hold() {
 press() {
     read -r px py < <(origin "$parts")
     xdotool mousemove $((px + $1)) $((py + $2))
-    sleep 0.3
+    taken
     xdotool mousedown 1
-    sleep 0.4
+    sleep 0.1
+    taken
     xdotool mouseup 1
 }
 
@@ -132,12 +133,12 @@ said "demo: the log line pages back" || fail "the Log button's debug print is no
 read -r vx vy < <(origin "$viewer")
 xdotool windowfocus --sync "$viewer"
 xdotool mousemove $((vx + 64)) $((vy + 35))
-sleep 0.3
+taken
 xdotool click 1
 until_seen "the Log click on the page Events" 30 at_least 1 "$viewer" 2 46 780 200
 xdotool windowfocus --sync "$viewer"
 xdotool mousemove $((vx + 14)) $((vy + 35))
-sleep 0.3
+taken
 xdotool click 1
 
 # The sound inspector from the same menu lists the demo's channels: the music
@@ -222,7 +223,7 @@ xdotool windowmove "$watch" 0 300
 xdotool windowfocus --sync "$watch"
 before=$(pages)
 xdotool mousemove $((ox + 380)) $((oy + 410))
-sleep 0.3
+taken
 xdotool mousedown 1
 until_seen "Log pressed by a click while the watch had the keyboard" 30 pressed 410
 xdotool mouseup 1

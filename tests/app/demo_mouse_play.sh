@@ -31,7 +31,8 @@
 # Usage (on an X server of its own, as ctest runs it under xvfb-run):
 #   demo_mouse_play.sh TobinRun demo-game-folder work-folder
 # Needs xdotool, xwininfo, ImageMagick's import, identify, convert and
-# compare, and sox.
+# compare, sox, and the test tools wm_find and screen_rgb as $WM_FIND and
+# $SCREEN_RGB (ctest names them).
 set -euo pipefail
 
 tobin=$1
@@ -40,6 +41,7 @@ work=$3
 
 source "$(dirname "$0")/demo_play.sh"
 source "$(dirname "$0")/demo_title.sh"
+[ -x "${SCREEN_RGB:-}" ] || fail "no screen reader (SCREEN_RGB)"
 
 # mean X Y W H: the mean red, green and blue of a rectangle of the last screenshot.
 mean() {
@@ -92,43 +94,23 @@ slot_selected() { is 500 "$1" 255 133 133; }
 combo() { import -window root -crop 200x28+$((ox + 300))+$((oy + 232)) +repage "$1"; }
 combo_changed() { combo "$work/combo.png" && (($(differs "$work/combo0.png" "$work/combo.png") > 20)); }
 name_typed() { (($(ink 302 392 200 22 79 82 116) >= 20)); }
-# burst CROP NAME: CROP's picture taken in the background as fast as
-# screenshots come, into NAME-1.png, NAME-2.png and on, each file whole once
-# it shows, until burst_differs has seen what it waits for (or for 60 s).
-burst() {
-    rm -f "$work/$2"-*.png "$work/$2-stop"
-    (
-        end=$((SECONDS + 60)) i=0
-        while [ ! -e "$work/$2-stop" ] && ((SECONDS < end)); do
-            if "$1" "png:$work/$2-next"; then
-                i=$((i + 1))
-                mv "$work/$2-next" "$work/$2-$i.png"
-            fi
-        done
-    ) &
-    burst_pid=$!
-}
-# burst_differs NAME BEFORE PIXELS WHAT: the burst's pictures looked at as
-# they come, until one differs from BEFORE in more than PIXELS; fails with
-# WHAT when the burst ends without one.
-burst_differs() {
-    local i=1 ended=
-    while :; do
-        if [ -e "$work/$1-$i.png" ]; then
-            (($(differs "$2" "$work/$1-$i.png") > $3)) && break
-            i=$((i + 1))
-        elif [ -n "$ended" ]; then
-            touch "$work/$1-stop"
-            fail "$4 (none of $((i - 1)) screenshots after it differs)"
-        else
-            # One more look once it ended: its last picture may have come meanwhile.
-            kill -0 "$burst_pid" 2>/dev/null || ended=1
-            sleep 0.05
-        fi
+# watch_change X Y W H PIXELS: the rectangle of the view watched from now on
+# (screen_rgb --change, $SCREEN_RGB), read every 10 ms until more than
+# PIXELS of its pixels differ from now, for up to 60 s: a change that lasts
+# a second is seen however long a loaded machine takes to start a screenshot
+# program. Then the action, then change_seen WHAT.
+watch_change() {
+    rm -f "$work/watch-ready"
+    "$SCREEN_RGB" --change $((ox + $1)) $((oy + $2)) "$3" "$4" "$5" 60 "$work/watch-ready" >"$work/watch.out" &
+    watch_pid=$!
+    until [ -e "$work/watch-ready" ]; do
+        kill -0 "$watch_pid" 2>/dev/null || fail "the screen could not be watched"
+        sleep 0.05
     done
-    touch "$work/$1-stop"
-    wait "$burst_pid" || true
-    echo "$4: seen in screenshot $i"
+}
+change_seen() {
+    wait "$watch_pid" || fail "$1 (no change in $(cat "$work/watch.out") readings of the screen after it)"
+    echo "$1: seen in reading $(cat "$work/watch.out")"
 }
 log_line() { import -window root -crop 440x30+$((ox + 190))+$((oy + 115)) +repage "$1"; }
 log_paged() { snap && (($(log_ink) >= 100)) && log_line "$work/log.png" && (($(differs "$work/log0.png" "$work/log.png") > 100)); }
@@ -169,7 +151,7 @@ middle() { import -window root -crop 40x24+$((ox + 456))+$((oy + 70)) +repage "$
 # block as before through the scene's own camera.
 middle "$work/middle0.png"
 move 554 66
-sleep 0.3
+taken
 xdotool click 1
 flown() { middle "$work/middle.png" && (($(differs "$work/middle0.png" "$work/middle.png") > 300)); }
 until_seen "the 3D window's camera flown off by Fly" 20 flown
@@ -178,7 +160,7 @@ until_seen "the 3D window's own camera back after the fly-round" 30 landed
 # A click on the window turns the camera 30 degrees: the middle moves away.
 middle "$work/middle0.png"
 move 476 66
-sleep 0.5
+taken
 xdotool click 1
 turned() { middle "$work/middle.png" && (($(differs "$work/middle0.png" "$work/middle.png") > 300)); }
 until_seen "the 3D window's camera turned by a click" 20 turned
@@ -186,20 +168,20 @@ until_seen "the 3D window's camera turned by a click" 20 turned
 # "Full" in the window's corner shows the scene over the whole view; its
 # Back brings the title again, the scene in its window.
 move 544 92
-sleep 0.3
+taken
 xdotool click 1
 until_seen "the 3D scene over the whole view after Full" 30 full_view
 move 940 724
-sleep 0.3
+taken
 xdotool click 1
 until_seen "the title again after the full view's Back" 30 eval 'normal 346 && frame 368 20'
 
 # The gem, dragged over the message window and then the Start button, is
 # drawn above them; dropped away from its slot it goes home.
 move 166 614
-sleep 0.5
+taken
 xdotool mousedown 1
-sleep 0.3
+taken
 for point in "180 420" "512 344"; do
     read -r x y <<<"$point"
     move "$x" "$y"
@@ -226,13 +208,11 @@ xdotool mousedown 1
 until_seen "Start's pressed look" 30 pressed 346
 # The shake lasts 1.2 s of the game's clock, which moves at most 250 ms a
 # frame: on a loaded machine its few frames come seconds after the release,
-# and a fixed number of screenshots may all be taken before them. So the sky
-# is taken as fast as screenshots come from just before the release until
-# one of them shows it shaken.
-burst sky sky
-sleep 0.2
+# and on a quick one the shake may be over between two screenshots. So the
+# sky is watched from just before the release until it shows it shaken.
+watch_change 20 20 340 250 40
 xdotool mouseup 1
-burst_differs sky "$work/sky0.png" 40 "the screen shaking after Start"
+change_seen "the screen shaking after Start"
 until_seen "the screen at rest after the shake" 30 sky_still
 
 # Log: its cursor look (Start back to normal) and its pressed look; after the
@@ -246,14 +226,14 @@ xdotool mouseup 1
 until_seen "Log's cursor look after the click" 30 cursor 410
 until_seen "another log line drawn after Log" 30 log_paged
 
-# The card turns once when clicked (1.5 s, taken as the shake is) and comes
+# The card turns once when clicked (1.5 s, watched as the shake is) and comes
 # back to rest as it was.
 move 872 380
-sleep 0.3
+taken
 card "$work/card0.png"
-burst card card
+watch_change 802 285 140 190 400
 xdotool click 1
-burst_differs card "$work/card0.png" 400 "the card turning after its click"
+change_seen "the card turning after its click"
 until_seen "the card at rest after its turn" 30 card_still
 
 # The panel's check box: the cursor over it, a click takes its mark away and
@@ -280,11 +260,11 @@ xdotool click 1
 until_seen "the settings screen in place of the menu and the 3D window" 30 \
     eval 'settings_shown && ! slot_selected 272 && view3d_hidden'
 move 400 246
-sleep 0.3
+taken
 xdotool click 1
 until_seen "the slot list opened under the combo box" 30 slot_selected 272
 # Each notch is turned over the rows, the highlight read with the pointer off them.
-notch() { move 450 284; sleep 0.3; xdotool click "$1"; sleep 0.3; move 700 500; }
+notch() { move 450 284; taken; xdotool click "$1"; taken; move 700 500; }
 # slot_row ROW: the chosen slot's highlight on that row (0 to 3), the others
 # white; -1: on none.
 slot_row() {
@@ -306,11 +286,11 @@ until_seen "Slot 1 back in the first row after a notch up" 30 slot_row 0
 # The music's bar, at 80, dragged by its thumb past its end rests at 100.
 until_seen "the music bar's thumb at 80" 30 music_thumb_at 485
 move 485 162
-sleep 0.3
+taken
 xdotool mousedown 1
-sleep 0.3
+taken
 move 510 162
-sleep 0.2
+taken
 move 560 162
 # Held, the thumb shows its pressed look (130 grey); released, its own again.
 until_seen "the music bar's thumb dragged to its end" 30 is 526 162 130 130 130
@@ -321,15 +301,15 @@ until_seen "the music bar's thumb left at its end" 30 eval 'music_thumb_at 526 &
 # scroll the list past it.
 combo "$work/combo0.png"
 move 450 320
-sleep 0.3
+taken
 xdotool click 1
 move 700 500
 until_seen "Slot 3 selected and shown in the combo box" 30 eval 'slot_selected 320 && combo_changed'
 combo "$work/combo3.png"
 move 450 296
-sleep 0.3
+taken
 xdotool click 5
-sleep 0.2
+taken
 xdotool click 5
 until_seen "the list scrolled past Slot 3 by the wheel" 30 eval '! slot_selected 320 && is 500 320 255 255 255'
 # The list's four rows show eight slots, so it has four scroll positions and
@@ -340,9 +320,9 @@ until_seen "Slot 3 in the second row after a notch up" 30 slot_row 1
 # A click on the last row chooses the slot drawn there, Slot 5; a notch down
 # right after it scrolls to the end, where Slot 5 is the first row.
 move 450 344
-sleep 0.3
+taken
 xdotool click 1
-sleep 0.3
+taken
 xdotool click 5
 move 700 500
 until_seen "Slot 5 chosen in the last row, the first after a notch down" 30 eval \
@@ -358,12 +338,12 @@ until_seen "Slot 5 in the second row after a notch down" 30 slot_row 1
 # the focus (its caret shows), and typed letters are drawn in it.
 notes_typed() { ((18 * 16 - $(ink 304 445 18 16 255 255 255) >= 10)); }
 move 400 500
-sleep 0.3
+taken
 xdotool click 1
 xdotool type --delay 100 ab
 until_seen "the letters typed into the notes box" 30 notes_typed
 move 400 403
-sleep 0.3
+taken
 xdotool click 1
 until_seen "the name entry's caret" 30 is 303 404 0 0 0
 xdotool type --delay 100 Mio
@@ -413,11 +393,11 @@ heard() {
 # pressed look, 130 grey), until it rests at REST_X in its own look.
 drag_bar() {
     move "$1" "$2"
-    sleep 0.3
+    taken
     xdotool mousedown 1
     until_seen "the bar's thumb held at $1, $2" 30 is "$1" "$2" 130 130 130
     move $((($1 + $3) / 2)) "$2"
-    sleep 0.2
+    taken
     move "$3" "$2"
     until_seen "the bar's thumb dragged to $4, $2" 30 is "$4" "$2" 130 130 130
     xdotool mouseup 1
@@ -431,7 +411,7 @@ drag_past_edge() {
     local out=$((1024 + 40)) part=$(($1 + 60))
     ((ox + out < root_w)) || fail "no room right of the game's window to drag into"
     move "$1" "$2"
-    sleep 0.3
+    taken
     xdotool mousedown 1
     until_seen "the bar's thumb held at $1, $2" 30 is "$1" "$2" 130 130 130
     move "$part" "$2"
@@ -461,7 +441,7 @@ read -r same quiet < <(heard)
 ((quiet < effect - 30)) || fail "the sounds bar at 0 left Back's sound at $quiet dB (from $effect)"
 drag_bar 332 212 560 526
 move 380 620
-sleep 0.3
+taken
 xdotool click 1
 until_seen "the menu back after the volumes" 30 eval 'normal 346 && ! is 310 403 255 255 255'
 
@@ -475,17 +455,17 @@ until_seen "the confirm dialog after Reset gem" 30 dialog_shown
 # also after No (the clicks come before No's in the queue).
 for box in $panel_box $soft_box; do
     move 400 $((box + 8))
-    sleep 0.3
+    taken
     xdotool click 1
 done
 move 854 614
-sleep 0.3
+taken
 xdotool mousedown 1
-sleep 0.3
+taken
 move 700 700
-sleep 0.3
+taken
 move 560 720
-sleep 0.3
+taken
 xdotool mouseup 1
 move 602 422
 until_seen "No under the cursor" 30 eval '! is 610 410 176 76 76'

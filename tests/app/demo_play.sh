@@ -3,8 +3,12 @@
 # started there, the whole screen taken as raw bytes, waiting for a check and
 # failing with the last screenshot and the game's output, the game's other
 # windows and their pixels, and the plug-in menu of a development-mode copy.
-# Sourced after setting tobin, game and work.
+# Sourced after setting tobin, game and work; windows are found by the
+# finder $WM_FIND (wm_find.c, which ctest names, as it names $WM_PING),
+# which passes over windows that vanish while it looks, where xdotool's and
+# xwininfo's tree walks end on an X error.
 
+[ -x "${WM_FIND:-}" ] && [ -x "${WM_PING:-}" ] || { echo "FAILED: no wm_find or wm_ping (WM_FIND, WM_PING)" >&2; exit 1; }
 rm -rf "$work"
 mkdir -p "$work/home/data" "$work/home/config"
 cp -r "$game" "$work/game"
@@ -47,11 +51,20 @@ start_game() {
         HOME="$work/home" XDG_DATA_HOME="$work/home/data" XDG_CONFIG_HOME="$work/home/config" \
         XDG_RUNTIME_DIR="$work/home" "$tobin") >>"$work/TobinRun.log" 2>&1 &
     pid=$!
-    win=$(timeout 60 xdotool search --sync --onlyvisible --name "$game_title" | head -n 1) ||
-        fail "no game window within 60 s"
+    win=$("$WM_FIND" --visible --name "$game_title" --wait 60 | head -n 1) || fail "no game window within 60 s"
 }
 
 snap() { import -window root -depth 8 "rgb:$shot"; }
+
+# taken: the game has taken what the server sent it so far and drawn a frame
+# on it: two pings of its window ($WM_PING, as a window manager pings)
+# answered one after the other, the first by the pump that took the
+# pointer's last move, the second by a pump after that frame. A press after
+# it comes in a frame after one that read the pointer where it is now.
+taken() {
+    "$WM_PING" "$win" 30000 >/dev/null && "$WM_PING" "$win" 30000 >/dev/null ||
+        fail "the game did not answer a ping within 30 s"
+}
 
 # seen_within WHAT SECONDS CHECK...: takes screenshots until the check holds;
 # false once that time has passed (the game ending fails the run).
@@ -81,13 +94,12 @@ ended_with() {
     ((code == $1)) || fail "$2 ended the game with $code, not $1"
 }
 
-# window_named TITLE: the id of a top-level window with exactly that title,
-# other than the game's once that is known (xwininfo reads the UTF-8 titles
-# that xdotool's name search misses).
+# window_named TITLE: the id of a window with exactly that title, other than
+# the game's once that is known.
 window_named() {
     local id
-    for id in $(xwininfo -root -tree | grep -F "\"$1\":" | awk '{print $1}'); do
-        (($(printf '%d' "$id") != ${win:-0})) && echo "$id" && return 0
+    for id in $("$WM_FIND" --title "$1"); do
+        ((id != ${win:-0})) && echo "$id" && return 0
     done
     return 0
 }
@@ -136,6 +148,6 @@ plugin() {
         xdotool click 1
     done
     xdotool mousemove $((x + 160)) $((y + 38 + 18 * $1))
-    sleep 0.3
+    taken
     xdotool click 1
 }

@@ -61,7 +61,7 @@ keyboard_elsewhere=
 tick() {
     move 400 $(($1 + 8))
     if [ -n "$keyboard_elsewhere" ]; then
-        sleep 0.3
+        taken
     else
         until_seen "the check box at $1 under the cursor" 30 box_hovered "$1"
     fi

@@ -100,9 +100,9 @@ gem_at() { gem "$1" "$2" && home_empty && framed_slot; }
 drag_gem_into_slot() {
     local point x y
     move 166 614
-    sleep 0.5
+    taken
     xdotool mousedown 1
-    sleep 0.3
+    taken
     for point in "366 700" "566 700" "766 700" "850 614"; do
         read -r x y <<<"$point"
         move "$x" "$y"

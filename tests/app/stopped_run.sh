@@ -11,7 +11,8 @@
 #
 # Usage (on an X server of its own, as ctest runs it under xvfb-run):
 #   stopped_run.sh TobinRun partsdecl qinasm work-folder wm_close
-# Needs xdotool, xwininfo and ImageMagick's import and convert.
+# Needs xdotool, xwininfo, ImageMagick's import and convert, and the test
+# tools wm_find and wm_ping as $WM_FIND and $WM_PING (ctest names them).
 set -euo pipefail
 
 tobin=$1
@@ -32,7 +33,7 @@ until_seen "the game's view behind the error dialog" 30 orange 20 60
 # Its stop button (217, 144, 40 x 14 dialog units: 326, 234, 60 x 23 pixels).
 read -r dx dy < <(origin "$dialog")
 xdotool mousemove $((dx + 356)) $((dy + 245))
-sleep 0.3
+taken
 xdotool click 1
 until_seen "the error dialog closed by its stop button" 30 gone "$dialog"
 until_seen "the last frame where the dialog was" 30 orange $((dx + 200)) $((dy + 130))
@@ -43,14 +44,23 @@ until_seen "the last frame in the larger window" 30 orange 1200 900
 
 # The menu strip's first menu opens: its caption in the highlight's blue, its drop-down white.
 xdotool mousemove 30 11
-sleep 0.3
+taken
 xdotool click 1
 until_seen "the game window's menu open" 30 menu_open 0 0 8 225 30
-xdotool key Escape
+# Closed by a second click on its caption before the close box. (An Escape
+# the stopped game leaves to frames that never come would wait in its queue
+# for the question's own pump, which takes it as the question's No.)
+taken
+xdotool click 1
+until_seen "the game window's menu closed by a click on its caption" 30 eval '! menu_open 0 0 8 225 30'
 
 # The close box, then the question whether to quit answered Yes.
-"$wm_close" "$win"
+"$wm_close" "$win" || fail "the game window's close message was not sent"
 box=$(wait_window "Stopped Run") || fail "no question whether to quit"
-xdotool key --window "$box" Return
+# Its Return typed as a person types it, to the window with the keyboard: one
+# sent to the box itself (key --window) ended xdotool on an X error when the
+# box, answered by the press, was gone before the release was sent.
+until_seen "the question shown" 30 eval 'xwininfo -id "$box" 2>/dev/null | grep -q IsViewable'
+xdotool windowfocus --sync "$box" key Return
 ended_with 1 "closing the window of a run stopped by a script error"
 echo "stopped run: exit code 1 after the window closed"

@@ -1,4 +1,15 @@
 // The game window driven headless: its pump, input counting, menu commands and close sequence.
+//
+// Sections, each opened by its marker line "// [name]":
+//   [fixture]      the game folder, home and fake script the tests share
+//   [pump]         the pump's return after each key or button, activations, a held press, typed characters
+//   [developer]    the pump a frame runs for the developer windows, the game's input left in order
+//   [debug loop]   the machine under the debugger: clicks, a stopped run, the close box
+//   [commands]     the wheel's notches, closing, return to title, a quit behind a reset, a window closed maximised
+//   [services]     the menu, the services and the input engine through the main system
+//   [full screen]  the display mode, the top row's menu
+//   [screenshot]   the screenshot command, its folder and type
+//   [presenter]    frames through resizes and full-screen switches (on the GL renderer)
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -42,6 +53,8 @@
 namespace {
 
 namespace pw = platform::window;
+
+// [fixture] The game folder, home and fake script the tests share.
 
 void DrainQueue()
 {
@@ -89,6 +102,8 @@ protected:
     kelp0::CMainSystem mainSystem_;
     std::string caption_ = usernotice::GetMessageCaption();
 };
+
+// [pump] The pump's return after each key or button, activations, a held press, typed characters.
 
 TEST_F(MainWindowTest, PumpReturnsAfterEachKeyOrButtonMessage)
 {
@@ -252,6 +267,8 @@ TEST_F(MainWindowTest, ThePumpTakesEveryCharacterTypedBeforeTheFrame)
     mainSystem_.Shutdown();
 }
 
+// [developer] The pump a frame runs for the developer windows, the game's input left in order.
+
 // A developer window of the test's: notes the messages it receives.
 pw::Handle DeveloperWindow(std::function<void(std::uint32_t message)> received)
 {
@@ -330,6 +347,8 @@ TEST_F(MainWindowTest, APumpInsideAFrameLeavesTheGamesInputInOrderForTheFrames)
     pw::Destroy(developer);
     mainSystem_.Shutdown();
 }
+
+// [debug loop] The machine under the debugger: clicks, a stopped run, the close box.
 
 // The script machine under the debugger, as its plug-in leaves it once opened
 // (and closed): its trace callback installed, so that it runs in its debug
@@ -495,6 +514,8 @@ TEST_F(DebugLoopTest, StoppedTheCloseBoxStillEndsTheRun)
     EXPECT_FALSE(window_->HasWindow());
 }
 
+// [commands] The wheel's notches, closing, return to title, a quit behind a reset, a window closed maximised.
+
 TEST_F(MainWindowTest, WheelDeltasCountWholeNotches)
 {
     ASSERT_TRUE(mainSystem_.Init("", nullptr));
@@ -615,6 +636,8 @@ TEST_F(MainWindowTest, AWindowClosedMaximisedKeepsItsRestoredPlace)
     EXPECT_EQ(saved.lastClientHeight, 768);
 }
 
+// [services] The menu, the services and the input engine through the main system.
+
 TEST_F(MainWindowTest, MenuShowsTheGameAndGreysAMissingManual)
 {
     ASSERT_TRUE(mainSystem_.Init("", nullptr));
@@ -681,6 +704,8 @@ TEST_F(MainWindowTest, ControllersAndTheCursorMeetTheInputEngine)
     mainSystem_.Shutdown();
     EXPECT_EQ(std::filesystem::file_size(SaveFile("MouseCursorSetting.sav")), 20u);
 }
+
+// [full screen] The display mode, the top row's menu.
 
 // gl-tests: MainWindowTest.FullScreen*
 TEST_F(MainWindowTest, FullScreenKeepsOrChangesTheDisplayModeAndComesBack)
@@ -777,6 +802,8 @@ TEST_F(MainWindowTest, TheTopRowInFullScreenBringsDownTheMenuWhichHandsOnItsComm
     EXPECT_TRUE(menu.IsClosed());
     mainSystem_.Shutdown();
 }
+
+// [screenshot] The screenshot command, its folder and type.
 
 // "Window_" + eight digits + "_" + six digits + "." + extension.
 bool IsShotName(const std::string& name, const std::string& extension)
@@ -883,6 +910,8 @@ TEST_F(MainWindowTest, ScreenshotCommandSavesTheFrameAndRemembersFolderAndType)
 }
 
 } // namespace
+
+// [presenter] Frames through resizes and full-screen switches.
 
 // The window's presenter with a listener that paints the view's halves red and blue.
 // gl-tests: MainWindowPresentTest.*

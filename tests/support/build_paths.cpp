@@ -26,4 +26,10 @@ const std::string& ShaderCompilerLibrary()
     return path;
 }
 
+const std::string& WindowFinder()
+{
+    static const std::string path = TOBIN_WM_FIND;
+    return path;
+}
+
 } // namespace testsupport

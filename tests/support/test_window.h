@@ -1,11 +1,13 @@
 #pragma once
 // A window of a client size with the default procedure: headless in tests,
 // where its device draws on the offscreen context.
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "platform/window/headless.h"
 #include "platform/window/window.h"
+#include "tests/support/build_paths.h"
 
 namespace testsupport {
 
@@ -28,9 +30,36 @@ inline std::string WhyNoXDisplay(bool withXdotool)
         return "no X display";
     if (withXdotool && std::system("command -v xdotool >/dev/null 2>&1") != 0)
         return "no xdotool";
+    if (withXdotool && WindowFinder().empty())
+        return "no wm_find (the build found no X11)";
     ::unsetenv("TOBIN_HEADLESS");
     ::setenv("SDL_VIDEODRIVER", "x11", 1);
     return platform::window::IsHeadless() ? "this process already chose headless windows" : "";
+}
+
+// The shell command that prints the ids of the windows on the display that
+// match wm_find's options (tests/app/wm_find.c), e.g. "--visible --name
+// '^devsmoke$' --wait 10": the one window search of the display tests, which
+// passes over a window that vanishes while it looks.
+inline std::string FindWindowCommand(const std::string& options) { return "'" + WindowFinder() + "' " + options; }
+
+// The first window those options find (waiting as they say); empty when none.
+inline std::string FindWindow(const std::string& options)
+{
+    std::string id;
+    if (FILE* pipe = ::popen((FindWindowCommand(options) + " 2>/dev/null").c_str(), "r")) {
+        for (int c = std::fgetc(pipe); c != EOF && c != '\n'; c = std::fgetc(pipe))
+            id += char(c);
+        ::pclose(pipe);
+    }
+    return id;
+}
+
+// The window shown with exactly that title (no quote in it), waited for up to
+// 10 s; empty when none shows.
+inline std::string ShownWindow(const std::string& title)
+{
+    return FindWindow("--visible --wait 10 --title '" + title + "'");
 }
 
 } // namespace testsupport

@@ -1,6 +1,7 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -98,7 +99,9 @@ TEST(DevWindowSmoke, PictureAndBarAreDrawnAndTheArrowScrolls)
     EXPECT_NE(rgb(112, 60), 0xFF0000u);
     EXPECT_EQ(rgb(150, 60), 0x000000u); // no pane
 
-    ASSERT_EQ(std::system("xdotool search --name '^devsmoke$' mousemove --window %1 112 112 click 1"), 0);
+    const std::string id = testsupport::ShownWindow("devsmoke");
+    ASSERT_FALSE(id.empty());
+    ASSERT_EQ(std::system(("xdotool mousemove --window " + id + " 112 112 click 1").c_str()), 0);
     for (int i = 0; i < 3 && scrolls.empty(); ++i)
         frames();
     ASSERT_FALSE(scrolls.empty());
@@ -118,6 +121,8 @@ TEST(DevWindowSmoke, PanePopupIsDrawnAndAnswersMouseAndKeys)
 
     constexpr std::uint32_t kFirst = 101, kSecond = 102, kGrey = 103;
     std::string userAction; // xdotool's arguments, run once the pop-up is open
+    std::atomic<bool> popupDrawn{false};
+    std::thread person; // the user, acting once the pop-up shows
     std::vector<std::uintptr_t> commands;
     int tracked = 0;
     bool trackResult = false;
@@ -139,9 +144,13 @@ TEST(DevWindowSmoke, PanePopupIsDrawnAndAnswersMouseAndKeys)
                 win::PostMessage(w, win::WM_CLOSE, 0, 0);
                 return std::intptr_t(0);
             }
-            // The pop-up's own loop holds this thread: the user acts from the background.
+            // The pop-up's own loop holds this thread: the user acts from another, once it is drawn.
             if ((wp >> 16) != 0xFFFF && !userAction.empty()) {
-                std::system(("(sleep 0.5; xdotool " + userAction + ") >/dev/null 2>&1 &").c_str());
+                person = std::thread([&popupDrawn, action = userAction] {
+                    for (int i = 0; i < 1000 && !popupDrawn; ++i)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                    std::system(("xdotool " + action + " >/dev/null 2>&1").c_str());
+                });
                 userAction.clear();
             }
             return std::intptr_t(0);
@@ -189,7 +198,10 @@ TEST(DevWindowSmoke, PanePopupIsDrawnAndAnswersMouseAndKeys)
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
         if (ui::IUiLayer* layer = ui::GetUiLayer(painted); layer && layer->PopupActive())
+        {
             openShot = pixels;
+            popupDrawn = true;
+        }
         return true;
     });
     auto frames = [&] {
@@ -203,10 +215,12 @@ TEST(DevWindowSmoke, PanePopupIsDrawnAndAnswersMouseAndKeys)
     };
     frames();
     // Keys go to the focused window; there is no window manager to give it focus.
-    ASSERT_EQ(std::system("xdotool search --name '^devpopup$' windowfocus --sync %1"), 0);
+    const std::string id = testsupport::ShownWindow("devpopup");
+    ASSERT_FALSE(id.empty());
+    ASSERT_EQ(std::system(("xdotool windowfocus --sync " + id).c_str()), 0);
 
     // The pop-up opens at (40, 30); its first item is a row of the font's height below an 8-pixel margin.
-    const std::string at = "search --name '^devpopup$' mousemove --window %1 ";
+    const std::string at = "mousemove --window " + id + " ";
     const struct {
         const char* what;
         std::string action;
@@ -228,11 +242,14 @@ TEST(DevWindowSmoke, PanePopupIsDrawnAndAnswersMouseAndKeys)
         SCOPED_TRACE(c.what);
         commands.clear();
         openShot.clear();
+        popupDrawn = false;
         userAction = c.action;
         const int before = tracked;
         ASSERT_EQ(std::system(("xdotool " + at + "40 30 click 3").c_str()), 0);
-        for (int i = 0; i < 20 && tracked == before; ++i)
+        for (int i = 0; i < 50 && tracked == before; ++i)
             frames();
+        if (person.joinable())
+            person.join();
         ASSERT_EQ(tracked, before + 1);
         frames();
         EXPECT_TRUE(trackResult);

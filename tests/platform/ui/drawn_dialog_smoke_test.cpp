@@ -56,17 +56,18 @@ TEST(DrawnDialogSmoke, EitherReturnKeyInAnEditIsTheDefaultCommandWithWhatWasType
         // The user, once the dialog shows (is mapped: a window not yet viewable
         // cannot take the focus): a click into the edit, "7", the key;
         // Escape ends a dialog that took none of it.
-        const std::string find = "timeout 10 xdotool search --sync --onlyvisible --name '^enter smoke$' ";
-        const std::string user = find +
-            "windowfocus --sync %1 mousemove --window %1 40 15 click 1 sleep 0.4 type 7 && " +
-            "sleep 0.3 && xdotool key " + key;
         std::atomic<bool> ended{false};
         std::thread person([&] {
-            std::system(("(" + user + ") >/dev/null 2>&1").c_str());
+            const std::string id = testsupport::ShownWindow("enter smoke");
+            const std::string focus = "timeout 10 xdotool windowfocus --sync " + id;
+            if (!id.empty())
+                std::system(("(" + focus + " mousemove --window " + id + " 40 15 click 1 sleep 0.4 type 7 && " +
+                             "sleep 0.3 && xdotool key " + key + ") >/dev/null 2>&1")
+                                .c_str());
             for (int i = 0; i < 50 && !ended; ++i)
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
             if (!ended)
-                std::system((find + "windowfocus --sync %1 key Escape >/dev/null 2>&1").c_str());
+                std::system(((id.empty() ? "xdotool" : focus) + " key Escape >/dev/null 2>&1").c_str());
         });
         const std::intptr_t result = ui::DrawnDialogProvider().RunModal(dialog, nullptr, AcceptsTheEditsText, 0, -2);
         ended = true;

@@ -170,7 +170,9 @@ TEST(MenuStripSmoke, APressHeldOverTheClientLeavesTheQueueToTheGameAndTheCursorF
 
     // Placed by the server's own idea of where the window is, not ours.
     const int strip = win::MenuStripHeight(window);
-    ASSERT_TRUE(Xdotool("search --name '^drag$' mousemove --window %1 100 " + std::to_string(strip + 100)));
+    const std::string id = testsupport::ShownWindow("drag");
+    ASSERT_FALSE(id.empty());
+    ASSERT_TRUE(Xdotool("mousemove --window " + id + " 100 " + std::to_string(strip + 100)));
     DrainFrames(window);
     int pressX = 0, pressY = 0;
     ASSERT_TRUE(win::GetCursorPos(window, pressX, pressY));
@@ -233,7 +235,9 @@ TEST(MenuStripSmoke, AClickAfterAChosenItemIsTheWindowsBeforeTheNextFrame)
     ASSERT_NE(window, nullptr);
 
     const int strip = win::MenuStripHeight(window);
-    const std::string at = "search --name '^choose$' mousemove --window %1 ";
+    const std::string id = testsupport::ShownWindow("choose");
+    ASSERT_FALSE(id.empty());
+    const std::string at = "mousemove --window " + id + " ";
     ASSERT_TRUE(Xdotool(at + "20 " + std::to_string(strip / 2) + " click 1"));
     DrainFrames(window);
     ASSERT_TRUE(Xdotool(at + "30 " + std::to_string(strip + 12) + " click 1"));

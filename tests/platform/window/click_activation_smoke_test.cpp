@@ -47,6 +47,24 @@ std::vector<ClickSeen> TakeFor(int ms)
     return seen;
 }
 
+// What the queue brings until `done` holds for it (or 10 s passed): a loaded
+// machine may take its time to bring the server's events.
+template <typename Done>
+std::vector<ClickSeen> TakeUntil(Done done)
+{
+    std::vector<ClickSeen> seen;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done(seen) && std::chrono::steady_clock::now() < end) {
+        win::Message m;
+        while (win::PeekMessage(m)) {
+            seen.push_back({m.window, m.message, m.wparam, m.lparam});
+            win::DispatchMessage(m);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return seen;
+}
+
 // The index of the first message of that window, or -1.
 int FindSeen(const std::vector<ClickSeen>& seen, win::Handle window, std::uint32_t message)
 {
@@ -84,17 +102,24 @@ TEST(ClickActivationSmoke, AClickOnAWindowWithoutTheKeyboardActivatesItBeforeIts
     ASSERT_NE(game, nullptr);
     ASSERT_NE(tool, nullptr);
     TakeFor(200);
-    ASSERT_TRUE(XdotoolRun("search --name '^click tool$' windowfocus --sync %1"));
-    TakeFor(300);
+    const std::string toolId = testsupport::ShownWindow("click tool"), gameId = testsupport::ShownWindow("click game");
+    ASSERT_FALSE(toolId.empty() || gameId.empty());
+    ASSERT_TRUE(XdotoolRun("windowfocus --sync " + toolId));
+    TakeUntil([&](const auto&) { return win::GetActiveWindow() == tool; });
     ASSERT_EQ(win::GetActiveWindow(), tool) << "the other window holds the keyboard";
 
-    ASSERT_TRUE(XdotoolRun("search --name '^click game$' mousemove --window %1 50 50"));
-    TakeFor(100);
+    // From outside both windows: the pointer may rest at that point already.
+    ASSERT_TRUE(XdotoolRun("mousemove 350 300 mousemove --window " + gameId + " 50 50"));
+    TakeUntil([&](const auto& seen) { return FindSeen(seen, game, win::WM_MOUSEMOVE) >= 0; });
     ASSERT_TRUE(XdotoolRun("mousedown 1"));
-    const std::vector<ClickSeen> pressed = TakeFor(400);
+    // Until the press came and the keyboard moved (the other window's deactivation with it).
+    const std::vector<ClickSeen> pressed = TakeUntil([&](const auto& seen) {
+        return FindSeen(seen, game, win::WM_LBUTTONDOWN) >= 0 && win::GetActiveWindow() == game;
+    });
     const bool heldAfterFocusMoved = win::IsKeyDownInQueue(win::VK_LBUTTON);
     XdotoolRun("mouseup 1");
-    const std::vector<ClickSeen> released = TakeFor(200);
+    const std::vector<ClickSeen> released =
+        TakeUntil([&](const auto& seen) { return FindSeen(seen, game, win::WM_LBUTTONUP) >= 0; });
 
     const int press = FindSeen(pressed, game, win::WM_LBUTTONDOWN);
     ASSERT_GE(press, 0) << "the press reaches the window under the pointer";
@@ -140,18 +165,30 @@ TEST(ClickActivationSmoke, ADragThatActivatedItsWindowFollowsThePointerPastItsEd
         ASSERT_NE(game, nullptr);
         ASSERT_NE(tool, nullptr);
         TakeFor(200);
-        ASSERT_TRUE(XdotoolRun("search --name '^" + std::string(c.tool) + "$' windowfocus --sync %1"));
-        TakeFor(300);
+        const std::string toolId = testsupport::ShownWindow(c.tool), gameId = testsupport::ShownWindow(c.game);
+        ASSERT_FALSE(toolId.empty() || gameId.empty()) << c.game;
+        ASSERT_TRUE(XdotoolRun("windowfocus --sync " + toolId));
+        TakeUntil([&](const auto&) { return win::GetActiveWindow() == tool; });
         ASSERT_EQ(win::GetActiveWindow(), tool) << c.game;
 
-        ASSERT_TRUE(XdotoolRun("search --name '^" + std::string(c.game) + "$' mousemove --window %1 50 50"));
-        TakeFor(100);
+        ASSERT_TRUE(XdotoolRun("mousemove 350 300 mousemove --window " + gameId + " 50 50"));
+        TakeUntil([&](const auto& seen) { return FindSeen(seen, game, win::WM_MOUSEMOVE) >= 0; });
         ASSERT_TRUE(XdotoolRun("mousedown 1"));
-        TakeFor(300);
+        TakeUntil([&](const auto& seen) {
+            return FindSeen(seen, game, win::WM_LBUTTONDOWN) >= 0 && win::GetActiveWindow() == game;
+        });
         ASSERT_TRUE(XdotoolRun("mousemove 150 600")); // below the window, which ends at 200 and some
-        const std::vector<ClickSeen> dragged = TakeFor(300);
+        const auto below = [&](const std::vector<ClickSeen>& seen) {
+            for (const ClickSeen& m : seen)
+                if (m.window == game && m.message == win::WM_MOUSEMOVE &&
+                    std::int16_t(win::HighWord(std::uintptr_t(m.lparam))) > 300)
+                    return true;
+            return false;
+        };
+        const std::vector<ClickSeen> dragged = TakeUntil(below);
         XdotoolRun("mouseup 1");
-        const std::vector<ClickSeen> released = TakeFor(300);
+        const std::vector<ClickSeen> released =
+            TakeUntil([&](const auto& seen) { return FindSeen(seen, game, win::WM_LBUTTONUP) >= 0; });
 
         int lowest = 0;
         for (const ClickSeen& m : dragged)

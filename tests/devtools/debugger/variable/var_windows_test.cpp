@@ -1,6 +1,16 @@
 // The variable watch's window over a real script machine: the panes, the
 // detail path, the value editor, the search field and dialog, the frame's
 // commands, the group strip and what the window keeps between openings.
+//
+// Sections, each opened by its marker line "// [name]":
+//   [fixture]   the script's globals and the watch opened over its machine
+//   [panes]     the live heap's rows, the type column, the path walked by clicks
+//   [editing]   the input dialog from a double click, a string longer than the buffer
+//   [search]    the search field and the search dialog
+//   [frame]     the frame's commands, the group boxes, the defaults, the hot row
+//   [plugin]    the plug-in's window, opened once and closed, and without a group file
+//   [picture]   the panes as a display shows them (on the GL renderer)
+//   [display]   the value editor on a real X display
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -47,6 +57,8 @@ using dpvariable::CInputDlg;
 using dpvariable::CVarFrame;
 using dpvariable::CVarWnd;
 using platform::text::Sjis;
+
+// [fixture] The script's globals and the watch opened over its machine.
 
 const std::string kMainKey = std::string("HKEY_CURRENT_USER\\") + dpvariable::kMainKey;
 const std::string kFontKey = std::string("HKEY_CURRENT_USER\\") + dpvariable::kFontKey;
@@ -122,6 +134,8 @@ protected:
     testsupport::TempFolder folder;
     std::unique_ptr<CVarFrame> frame;
 };
+
+// [panes] The live heap's rows, the type column, the path walked by clicks.
 
 TEST_F(VarWindows, ThePanesListTheLiveHeap)
 {
@@ -248,6 +262,8 @@ TEST_F(VarWindows, ClicksWalkThePathAndARightClickReturns)
     EXPECT_EQ(Pane(CVarWnd::kGlobals).GetMarkedRow(), 0);
 }
 
+// [editing] The input dialog from a double click, a string longer than the buffer.
+
 TEST_F(VarWindows, DoubleClicksEditThroughTheInputDialog)
 {
     testsupport::ScriptedDialogs dialogs;
@@ -329,6 +345,8 @@ TEST_F(VarWindows, AStringLongerThanTheFormattingBufferIsCutAtACharacter)
     EXPECT_LE(doc.GetPageTextWidth(), 1023);
 }
 
+// [search] The search field and the search dialog.
+
 TEST_F(VarWindows, TheSearchFieldFiltersTheGlobals)
 {
     // Typed into the field: the globals show and the focus stays in the field for the next key.
@@ -404,6 +422,8 @@ TEST_F(VarWindows, TheSearchDialogMarksFoundRowsAndKeepsItsHistory)
     ASSERT_TRUE(platform::registry::ReadValue(kMainKey, "Search00", value));
     EXPECT_EQ(std::string(value.bytes.begin(), value.bytes.end()).c_str(), std::string("s"));
 }
+
+// [frame] The frame's commands, the group boxes, the defaults, the hot row.
 
 TEST_F(VarWindows, FrameCommands)
 {
@@ -532,6 +552,8 @@ TEST_F(VarWindows, TheHotRowFollowsTheMouseUntilTheFocusGoes)
     EXPECT_EQ(globals.GetHotRow(), -1);
 }
 
+// [plugin] The plug-in's window, opened once and closed, and without a group file.
+
 TEST_F(VarWindows, ThePluginOpensItsWindowOnceAndClosesIt)
 {
     frame.reset();
@@ -568,6 +590,8 @@ TEST_F(VarWindows, APluginWithoutItsGroupFileOpensNothing)
     app->Release();
 }
 
+// [picture] The panes as a display shows them.
+
 // The watch as a display shows it, drawn through the UI toolkit's GL renderer:
 // the globals with a row chosen and one under the mouse, the detail of the chosen row.
 // gl-tests: VarWindowsPicture.*
@@ -587,6 +611,8 @@ TEST_F(VarWindowsPicture, WatchPanes)
     ASSERT_TRUE(ui::DrawDevWindowOffscreen(frame->GetWindow(), picture.pixels, picture.width, picture.height));
     testsupport::ExpectGoldenPicture(picture, "tests/devtools/golden", "variable_watch_panes.png", 8);
 }
+
+// [display] The value editor on a real X display.
 
 // On a display (ctest starts it under xvfb-run): a double click opens the
 // value editor at the real cursor, and the window the X server shows is the
@@ -674,7 +700,7 @@ TEST_F(VarWatchSmoke, TheValueEditorOpensAroundTheCursor)
     frame->Tabs().Select(1);
     const ui::PaneHandle pane = Pane(CVarWnd::kGlobals).GetHandle();
     const std::string pid = std::to_string(::getpid());
-    const std::string windows = "timeout 10 xdotool search --onlyvisible --pid " + pid + " 2>/dev/null";
+    const std::string windows = testsupport::FindWindowCommand("--visible --pid " + pid) + " 2>/dev/null";
     auto pump = [](int frames) {
         pw::Message message;
         for (int i = 0; i < frames; ++i) {
