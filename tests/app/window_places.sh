@@ -200,14 +200,24 @@ places() {
 # double click on its title bar, and closed; opened again, they are at their
 # places, not maximised. They are left open.
 closed_maximised() {
-    local i x y w
+    local i x y w end
     open_group "$1"
     for i in "${!rows[@]}"; do
-        # Raised first: a window maximised before may cover it.
-        xdotool windowactivate --sync "${ids[i]}"
-        read -r x y w _ < <(outer "${ids[i]}")
-        xdotool mousemove $((x + w / 2)) $((y + 8)) click --repeat 2 --delay 80 1
-        waits "${table[rows[i] * 4]} maximised by a double click on its title bar" 10 maximised "${ids[i]}"
+        # Raised first (a window maximised before may cover it), and once the
+        # manager has acted on that, clicked twice; a loaded machine can hold
+        # the two clicks apart past the manager's double-click time, and the
+        # click is then tried again.
+        local tries=0
+        until maximised "${ids[i]}"; do
+            ((tries++ < 3)) || fail "${table[rows[i] * 4]} not maximised by a double click on its title bar"
+            xdotool windowactivate --sync "${ids[i]}"
+            "$WM_SYNC" || fail "the window manager did not answer"
+            read -r x y w _ < <(outer "${ids[i]}")
+            xdotool mousemove $((x + w / 2)) $((y + 8)) click --repeat 2 --delay 80 1
+            "$WM_SYNC" || fail "the window manager did not answer"
+            end=$((SECONDS + 3))
+            until maximised "${ids[i]}" || ((SECONDS >= end)); do sleep 0.1; done
+        done
     done
     close_group "$1"
     open_group "$1"

@@ -258,10 +258,10 @@ int CaptionWidth(const std::string& client)
 SeenBox LookAtAndAnswer(const std::string& title, const std::string& key, const std::string& ownerId)
 {
     SeenBox seen;
-    // By its title in the tree, as xwininfo reads it (SDL's own box escapes xdotool's search).
+    // By its title; the owner has the same one.
     std::string box;
     if (!Within(10, [&] {
-            const std::string ids = Output("xwininfo -root -tree | grep -F '\"" + title + "\":' | awk '{print $1}'");
+            const std::string ids = Output(testsupport::FindWindowCommand("--title '" + title + "'") + " 2>/dev/null");
             std::istringstream in(ids);
             for (std::string id; in >> id;)
                 if (Number(id) != Number(ownerId))
@@ -381,8 +381,7 @@ TEST(DrawnMessageBoxSmoke, ABoxFromAWorkerIsShownOwnedAndLabelledAsOnTheMainThre
     const win::Handle owner = win::Create(params);
     ASSERT_NE(owner, nullptr);
     win::Show(owner, win::ShowCommand::Show);
-    const std::string ownerId =
-        Output("timeout 10 xdotool search --sync --onlyvisible --name '^TobinRun Demo$' 2>/dev/null | head -n 1");
+    const std::string ownerId = testsupport::ShownWindow("TobinRun Demo");
     ASSERT_FALSE(ownerId.empty());
     const unsigned long ownerWindow = Number(ownerId);
     const std::string owned = std::to_string(ownerWindow);

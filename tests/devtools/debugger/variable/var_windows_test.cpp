@@ -789,7 +789,7 @@ bool VarWatchSmoke::EditOnScreen(int row, const std::function<void(const std::st
 {
     const ui::PaneHandle pane = Pane(CVarWnd::kGlobals).GetHandle();
     const std::string windows =
-        "timeout 10 xdotool search --onlyvisible --pid " + std::to_string(::getpid()) + " 2>/dev/null";
+        testsupport::FindWindowCommand("--visible --pid " + std::to_string(::getpid())) + " 2>/dev/null";
     auto pump = [] {
         pw::Message message;
         while (pw::PeekMessage(message))
@@ -876,9 +876,7 @@ TEST_F(VarWatchSmoke, TypedValuesAreStoredOnReturnOnly)
         std::system(("xmessage -title other -xrm '*background: red' -geometry 300x120+" + std::to_string(x - 70) + "+" +
                      std::to_string(y - 50) + " other >/dev/null 2>&1 &")
                         .c_str());
-        const std::set<std::string> found =
-            Words(Output("timeout 10 xdotool search --sync --onlyvisible --name '^other$'"));
-        const std::string other = found.empty() ? std::string() : *found.begin();
+        const std::string other = testsupport::ShownWindow("other");
         for (int i = 0; i < 50 && (covered = ScreenPixel(x + 135, y + 12)) != 0xFF0000; ++i) {
             std::system(("timeout 10 xdotool windowraise " + other).c_str());
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
