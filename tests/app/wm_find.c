@@ -126,8 +126,7 @@ static int Find(const struct Query* query, double wait)
     netName = XInternAtom(display, "_NET_WM_NAME", False);
     utf8 = XInternAtom(display, "UTF8_STRING", False);
     netPid = XInternAtom(display, "_NET_WM_PID", False);
-    struct timespec start, now;
-    clock_gettime(CLOCK_MONOTONIC, &start);
+    const long start = NowMs();
     for (;;) {
         const int found = Walk(display, DefaultRootWindow(display), query);
         fflush(stdout);
@@ -135,8 +134,7 @@ static int Find(const struct Query* query, double wait)
             XCloseDisplay(display);
             return 1;
         }
-        clock_gettime(CLOCK_MONOTONIC, &now);
-        if ((double)(now.tv_sec - start.tv_sec) + (double)(now.tv_nsec - start.tv_nsec) / 1e9 >= wait)
+        if ((double)(NowMs() - start) >= wait * 1000.0)
             break;
         nanosleep(&(struct timespec){0, 50 * 1000 * 1000}, NULL);
     }

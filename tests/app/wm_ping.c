@@ -6,16 +6,21 @@
  * Usage: wm_ping WINDOW-ID [MILLISECONDS]   (the wait, 1000 by default)
  * Exit code 0 and the time taken when answered in time, 1 otherwise.
  */
-#include <poll.h>
-#include <time.h>
-
 #include "wm_tool.h"
 
-static long NowMs(void)
+struct Ping {
+    Atom protocols, ping;
+    long stamp;
+    unsigned long window;
+};
+
+/* The window's answer to our ping, sent back to the root. */
+static int IsAnswer(const XEvent* reply, const void* context)
 {
-    struct timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return (long)now.tv_sec * 1000 + now.tv_nsec / 1000000;
+    const struct Ping* p = context;
+    return reply->type == ClientMessage && reply->xclient.message_type == p->protocols &&
+        (Atom)reply->xclient.data.l[0] == p->ping && reply->xclient.data.l[1] == p->stamp &&
+        (unsigned long)reply->xclient.data.l[2] == p->window;
 }
 
 int main(int argc, char** argv)
@@ -52,23 +57,11 @@ int main(int argc, char** argv)
         return 1;
     }
     XFlush(display);
-    for (;;) {
-        while (XPending(display)) {
-            XEvent reply;
-            XNextEvent(display, &reply);
-            if (reply.type == ClientMessage && reply.xclient.message_type == protocols &&
-                (Atom)reply.xclient.data.l[0] == ping && reply.xclient.data.l[1] == stamp &&
-                (unsigned long)reply.xclient.data.l[2] == window) {
-                printf("answered in %ld ms\n", NowMs() - start);
-                XCloseDisplay(display);
-                return 0;
-            }
-        }
-        const long left = start + wait - NowMs();
-        if (left <= 0)
-            break;
-        struct pollfd connection = {ConnectionNumber(display), POLLIN, 0};
-        poll(&connection, 1, (int)left);
+    const struct Ping expected = {protocols, ping, stamp, window};
+    if (WaitForEvent(display, start, wait, IsAnswer, &expected)) {
+        printf("answered in %ld ms\n", NowMs() - start);
+        XCloseDisplay(display);
+        return 0;
     }
     fprintf(stderr, "wm_ping: no answer within %ld ms\n", wait);
     XCloseDisplay(display);

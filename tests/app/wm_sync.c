@@ -7,16 +7,12 @@
  * Usage: wm_sync [MILLISECONDS]   (the wait, 5000 by default)
  * Exit code 0 once the manager answered, 1 otherwise.
  */
-#include <poll.h>
-#include <time.h>
-
 #include "wm_tool.h"
 
-static long NowMs(void)
+/* The manager's answer: the probe's frame extents set. */
+static int IsExtentsSet(const XEvent* reply, const void* extents)
 {
-    struct timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return (long)now.tv_sec * 1000 + now.tv_nsec / 1000000;
+    return reply->type == PropertyNotify && reply->xproperty.atom == *(const Atom*)extents;
 }
 
 int main(int argc, char** argv)
@@ -43,21 +39,10 @@ int main(int argc, char** argv)
     const long start = NowMs();
     XSendEvent(display, root, False, SubstructureNotifyMask | SubstructureRedirectMask, &event);
     XFlush(display);
-    for (;;) {
-        while (XPending(display)) {
-            XEvent reply;
-            XNextEvent(display, &reply);
-            if (reply.type == PropertyNotify && reply.xproperty.atom == extents) {
-                XDestroyWindow(display, probe);
-                XCloseDisplay(display);
-                return 0;
-            }
-        }
-        const long left = start + wait - NowMs();
-        if (left <= 0)
-            break;
-        struct pollfd connection = {ConnectionNumber(display), POLLIN, 0};
-        poll(&connection, 1, (int)left);
+    if (WaitForEvent(display, start, wait, IsExtentsSet, &extents)) {
+        XDestroyWindow(display, probe);
+        XCloseDisplay(display);
+        return 0;
     }
     fprintf(stderr, "wm_sync: the window manager did not answer within %ld ms\n", wait);
     XDestroyWindow(display, probe);
