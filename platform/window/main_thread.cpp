@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -18,6 +19,8 @@ struct PendingCall {
 std::mutex g_mutex;
 std::condition_variable g_done;
 std::deque<PendingCall*> g_calls;
+// Calls waiting: every message the main thread takes looks, without the lock.
+std::atomic<int> g_waiting{0};
 
 void Finish(PendingCall& pending)
 {
@@ -41,12 +44,13 @@ void CallOnMainThread(const std::function<void()>& call)
     PendingCall pending{&call};
     std::unique_lock lock(g_mutex);
     g_calls.push_back(&pending);
+    g_waiting.fetch_add(1, std::memory_order_release);
     g_done.wait(lock, [&pending] { return pending.done; });
 }
 
 void ServeMainThreadCalls()
 {
-    if (!IsMainThread())
+    if (g_waiting.load(std::memory_order_acquire) == 0 || !IsMainThread())
         return;
     for (;;) {
         PendingCall* next = nullptr;
@@ -56,6 +60,7 @@ void ServeMainThreadCalls()
                 return;
             next = g_calls.front();
             g_calls.pop_front();
+            g_waiting.fetch_sub(1, std::memory_order_relaxed);
         }
         // Its thread waits on it whatever happens to the call.
         try {
