@@ -25,6 +25,7 @@
 #include "parts/sprites/sounds.h"
 #include "platform/fs/fs.h"
 #include "platform/text/sjis.h"
+#include "platform/window/main_thread.h"
 #include "render/cg_manager.h"
 #include "render/graphics/graph_engine.h"
 #include "render/sact_engine.h"
@@ -251,6 +252,8 @@ int CMainSystem::Run()
 
 void CMainSystem::Shutdown()
 {
+    // The loop has ended: no box a thread asks waits for it.
+    platform::window::StopServingMainThreadCalls();
     // The presenter and the engine go before the window's close sequence and the components.
     window_.GetPresenter().ReleaseAll();
     window_.DrainMessages();

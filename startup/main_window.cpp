@@ -6,6 +6,7 @@
 #include "base/usernotice/message_box.h"
 #include "services/kiwi_sound_engine.h"
 #include "platform/window/gl_window.h"
+#include "platform/window/main_thread.h"
 #include "render/graphics/graph_engine.h"
 #include "services/script/common_system_data.h"
 #include "services/input/ibis_input_engine.h"
@@ -185,6 +186,7 @@ bool CMainWindow::Create(const std::string& title, const std::string& settingsFo
     if (!window_.Create(instance))
         return false;
     handle_ = window_.GetHandle();
+    platform::window::ResumeServingMainThreadCalls();
     usernotice::SetMessageOwner(handle_);
     displaySetting_.SetWindow(handle_);
 
@@ -274,6 +276,8 @@ std::intptr_t CMainWindow::WindowProc(pw::Handle window, std::uint32_t message, 
 
 void CMainWindow::OnDestroy()
 {
+    // A box a thread asks from now on has no window to stand over: answered at once.
+    platform::window::StopServingMainThreadCalls();
     fullScreenMenu_.Close();
     platform::ui::SetWindowMenu(handle_, nullptr);
     if (menuBar_) {
@@ -363,6 +367,7 @@ void CMainWindow::UpdateIMETransform()
 
 void CMainWindow::OnCloseMessage()
 {
+    platform::window::StopServingMainThreadCalls();
     RememberPlacement();
     if (mainSystem_) {
         mainSystem_->CallFinalizers();

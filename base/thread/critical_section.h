@@ -19,6 +19,9 @@ private:
     CImpl* impl_;
 };
 
+// How many times the calling thread has entered a section it has not left yet.
+int HeldCriticalSections();
+
 // Holds a section from construction until Unlock or destruction.
 class CCriticalLock {
 public:

@@ -8,6 +8,7 @@
 #include <system_error>
 #include <thread>
 
+#include "base/thread/critical_section.h"
 #include "platform/window/main_thread.h"
 
 namespace thread {
@@ -15,7 +16,15 @@ namespace thread {
 namespace {
 // How often the main thread, waiting for a thread, runs what threads hand it.
 constexpr int kServeEveryMs = 5;
+
+bool Serves() { return platform::window::IsMainThread() && HeldCriticalSections() == 0; }
 } // namespace
+
+void ServeWhileWaiting()
+{
+    if (Serves())
+        platform::window::ServeMainThreadCalls();
+}
 
 class CThread::CHandle {
 public:
@@ -27,6 +36,9 @@ public:
         std::condition_variable ended;
     };
     std::shared_ptr<State> state = std::make_shared<State>();
+    // Joined and let go by its object: a served call waited for it, started
+    // another thread or destroyed the object while an outer wait served it.
+    std::atomic<bool> released{false};
 };
 
 CThread::CThread() = default;
@@ -38,7 +50,7 @@ bool CThread::Start(Function function, void* argument)
     Wait();
     if (!function)
         return false;
-    auto handle = std::make_unique<CHandle>();
+    auto handle = std::make_shared<CHandle>();
     try {
         handle->thread = std::thread([function, argument, state = handle->state] {
             function(argument);
@@ -55,41 +67,51 @@ bool CThread::Start(Function function, void* argument)
 
 void CThread::Wait()
 {
-    if (!handle_)
+    const std::shared_ptr<CHandle> handle = handle_;
+    if (!handle)
         return;
     // The thread may wait on a box it handed the main thread: the main thread
     // shows it while it waits.
-    if (platform::window::IsMainThread())
-        while (WaitFor(kServeEveryMs) == WaitResult::TimedOut)
+    if (Serves())
+        while (WaitOn(handle, kServeEveryMs) == WaitResult::TimedOut)
             platform::window::ServeMainThreadCalls();
-    if (handle_->thread.joinable())
-        handle_->thread.join();
+    if (handle->released)
+        return;
+    if (handle->thread.joinable())
+        handle->thread.join();
+    handle->released = true;
     handle_.reset();
 }
 
-CThread::WaitResult CThread::WaitFor(int ms)
+CThread::WaitResult CThread::WaitFor(int ms) { return WaitOn(handle_, ms); }
+
+CThread::WaitResult CThread::WaitOn(const std::shared_ptr<CHandle>& held, int ms)
 {
-    if (!handle_)
+    // A copy: a served call may reset the object's own.
+    const std::shared_ptr<CHandle> handle = held;
+    if (!handle || handle->released)
         return WaitResult::Ended;
-    if (!handle_->thread.joinable())
+    if (!handle->thread.joinable())
         return WaitResult::Abandoned;
-    CHandle::State& state = *handle_->state;
-    const auto finished = [&state] { return state.finished.load(std::memory_order_acquire); };
+    const std::shared_ptr<CHandle::State> state = handle->state;
+    const auto finished = [&state] { return state->finished.load(std::memory_order_acquire); };
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms < 0 ? 0 : ms);
     // On the main thread in slices, running between them what threads hand it (see Wait).
-    const bool serving = platform::window::IsMainThread();
+    const bool serving = Serves();
     for (;;) {
         {
-            std::unique_lock lock(state.mutex);
+            std::unique_lock lock(state->mutex);
             const auto sliceEnd = serving
                 ? std::min(end, std::chrono::steady_clock::now() + std::chrono::milliseconds(kServeEveryMs))
                 : end;
-            if (state.ended.wait_until(lock, sliceEnd, finished))
+            if (state->ended.wait_until(lock, sliceEnd, finished))
                 return WaitResult::Ended;
         }
         if (std::chrono::steady_clock::now() >= end)
             return WaitResult::TimedOut;
         platform::window::ServeMainThreadCalls();
+        if (handle->released)
+            return WaitResult::Ended;
     }
 }
 

@@ -27,7 +27,16 @@ public:
 
 private:
     class CHandle;
-    std::unique_ptr<CHandle> handle_;
+    static WaitResult WaitOn(const std::shared_ptr<CHandle>& handle, int ms);
+    // The handle a wait holds stays valid when a call the wait serves ends
+    // the thread or the object: the wait then touches the object no more.
+    std::shared_ptr<CHandle> handle_;
 };
+
+// Runs what other threads handed the main thread while it waits for one of
+// them (platform/window/main_thread.h), unless the caller holds a critical
+// section: a call served there (a box, with its nested pump) could re-enter
+// the code that holds it. Nothing off the main thread.
+void ServeWhileWaiting();
 
 } // namespace thread

@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "platform/clock/clock.h"
-#include "platform/window/main_thread.h"
 
 namespace thread {
 
@@ -41,7 +40,7 @@ void CWorkerThreadManager::WaitIdle()
                 return;
         }
         // A job may wait on a box it handed the main thread.
-        platform::window::ServeMainThreadCalls();
+        ServeWhileWaiting();
         platform::clock::SleepMilliseconds(1);
     }
 }

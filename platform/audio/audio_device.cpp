@@ -116,6 +116,8 @@ std::unique_ptr<CSoundBuffer> CAudioDevice::CreateBuffer(const PcmFormat& format
         return nullptr;
     std::unique_ptr<CSoundBuffer> buffer(new CSoundBuffer(state_, format, bytes));
     std::lock_guard lock(state_->mutex);
+    if (state_->lost)
+        return nullptr;
     state_->CatchUp();
     state_->buffers.push_back(buffer.get());
     return buffer;

@@ -111,9 +111,10 @@ public:
     // Mixes frames of interleaved stereo output, advancing every playing buffer.
     void Mix(std::int16_t* out, int frames);
     bool IsNull() const;
-    // Test switch of the null device: every buffer's status fails, as on a
-    // lost device, until it is switched off. No effect on a real device.
-    void SetStatusFails(bool fails);
+    // Test switch of the null device: as on a lost device, every buffer's
+    // status fails and no buffer can be made, until it is switched off. No
+    // effect on a real device.
+    void SetLost(bool lost);
 
 private:
     explicit CAudioDevice(std::shared_ptr<DeviceState> state) : state_(std::move(state)) {}

@@ -19,7 +19,7 @@ struct DeviceState {
     // The null device: its clock and the output frames accounted for so far.
     std::function<std::uint64_t()> clock;
     std::uint64_t framesDone = 0;
-    bool statusFails = false;
+    bool lost = false;
 
     void CatchUp();
     void MixLocked(std::int16_t* out, int frames);

@@ -35,10 +35,10 @@ void DeviceState::CatchUp()
 
 bool CAudioDevice::IsNull() const { return state_->clock != nullptr; }
 
-void CAudioDevice::SetStatusFails(bool fails)
+void CAudioDevice::SetLost(bool lost)
 {
     std::lock_guard lock(state_->mutex);
-    state_->statusFails = fails && IsNull();
+    state_->lost = lost && IsNull();
 }
 
 } // namespace platform::audio

@@ -100,7 +100,7 @@ bool CSoundBuffer::ReadStatus() const
 {
     std::lock_guard lock(device_->mutex);
     device_->CatchUp();
-    return !device_->statusFails;
+    return !device_->lost;
 }
 
 bool CSoundBuffer::IsLooping() const

@@ -122,9 +122,13 @@ public:
     {
         // Windows and their GL contexts belong to the main thread: a box asked
         // by another thread is shown there, as every other box is.
+        // When the main thread serves no more (its window closing or gone),
+        // the box is answered at once with its way out, as one that cannot be
+        // shown; its text still reaches standard error.
         if (!window::IsMainThread()) {
             MessageAnswer answer = WayOut(request.buttons);
-            window::CallOnMainThread([&] { answer = Show(request); });
+            if (!window::CallOnMainThread([&] { answer = Show(request); }))
+                HeadlessMessageBoxBackend().Show(request);
             return answer;
         }
         MessageButtons buttons = request.buttons;

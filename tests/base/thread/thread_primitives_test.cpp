@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <thread>
 
 #include "base/thread/critical_section.h"
 #include "base/thread/event.h"
@@ -118,6 +123,120 @@ TEST(Thread, TheMainThreadWaitingForAThreadRunsWhatTheThreadHandsIt)
             EXPECT_EQ(t.WaitFor(10000), thread::CThread::WaitResult::Ended);
         EXPECT_TRUE(handed.ranOnMain) << (join ? "joined" : "waited for");
     }
+}
+
+// The thread a wait is for ends only once the call another thread handed the
+// main thread has begun, so the wait serves that call first; the call then
+// waits for that same thread, destroys its object or throws, as the user's
+// acts behind a box may. The outer wait touches nothing the call let go of,
+// and the exception reaches the thread that asked.
+TEST(Thread, ACallServedInAWaitMayEndTheThreadWaitedForOrThrow)
+{
+    enum class Outer { Wait, WaitFor, Destroy };
+    enum class Served { Waits, Destroys, Throws };
+    struct Case {
+        Outer outer;
+        Served served;
+    };
+    const Case cases[] = {{Outer::Wait, Served::Waits},       {Outer::WaitFor, Served::Waits},
+                          {Outer::Destroy, Served::Waits},    {Outer::Wait, Served::Destroys},
+                          {Outer::WaitFor, Served::Destroys}, {Outer::Wait, Served::Throws},
+                          {Outer::WaitFor, Served::Throws},   {Outer::Destroy, Served::Throws}};
+    auto endsOnGo = [](void* go) -> unsigned {
+        static_cast<thread::CEvent*>(go)->Wait();
+        return 0;
+    };
+    for (const Case& c : cases) {
+        const std::string what = "outer " + std::to_string(int(c.outer)) + ", served " + std::to_string(int(c.served));
+        thread::CEvent go;
+        ASSERT_TRUE(go.Create());
+        auto* waited = new thread::CThread;
+        ASSERT_TRUE(waited->Start(endsOnGo, &go));
+        struct Asker {
+            std::function<void()> call;
+            std::atomic<bool> threw{false};
+        } asker;
+        asker.call = [&] {
+            go.Set();
+            switch (c.served) {
+            case Served::Waits: waited->Wait(); break;
+            case Served::Destroys:
+                delete waited;
+                waited = nullptr;
+                break;
+            case Served::Throws: throw std::runtime_error("out of memory");
+            }
+        };
+        auto ask = [](void* p) -> unsigned {
+            auto& a = *static_cast<Asker*>(p);
+            try {
+                platform::window::CallOnMainThread(a.call);
+            } catch (const std::runtime_error&) {
+                a.threw = true;
+            }
+            return 0;
+        };
+        thread::CThread asking;
+        ASSERT_TRUE(asking.Start(ask, &asker));
+        switch (c.outer) {
+        case Outer::Wait: waited->Wait(); break;
+        case Outer::WaitFor: EXPECT_EQ(waited->WaitFor(10000), thread::CThread::WaitResult::Ended) << what; break;
+        case Outer::Destroy:
+            delete waited;
+            waited = nullptr;
+            break;
+        }
+        asking.Wait();
+        EXPECT_EQ(asker.threw, c.served == Served::Throws) << what;
+        if (waited) {
+            EXPECT_FALSE(waited->IsRunning()) << what;
+            delete waited;
+        }
+    }
+}
+
+// A main thread that holds a critical section while it waits for a thread
+// runs no handed call in that wait: the call (a box and its nested pump)
+// could re-enter the code that holds the section. It runs at the next wait.
+TEST(Thread, AWaitUnderACriticalSectionServesNoCall)
+{
+    struct Shared {
+        thread::CEvent asked;
+        std::atomic<bool> ran{false};
+        std::atomic<bool> inLockedWait{false};
+        std::atomic<bool> ranInLockedWait{false};
+    } shared;
+    ASSERT_TRUE(shared.asked.Create());
+    // Ends once the call ran, or after a while when nothing runs it.
+    auto waitsForTheCall = [](void* p) -> unsigned {
+        auto& s = *static_cast<Shared*>(p);
+        s.asked.Wait(10000);
+        for (int i = 0; i < 300 && !s.ran; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return 0;
+    };
+    auto asks = [](void* p) -> unsigned {
+        auto& s = *static_cast<Shared*>(p);
+        s.asked.Set();
+        platform::window::CallOnMainThread([&s] {
+            s.ranInLockedWait = s.inLockedWait.load();
+            s.ran = true;
+        });
+        return 0;
+    };
+    thread::CCriticalSection section;
+    thread::CThread waited, asking;
+    ASSERT_TRUE(waited.Start(waitsForTheCall, &shared));
+    ASSERT_TRUE(asking.Start(asks, &shared));
+    {
+        thread::CCriticalLock lock(section);
+        shared.inLockedWait = true;
+        waited.Wait();
+        shared.inLockedWait = false;
+    }
+    asking.Wait();
+    EXPECT_TRUE(shared.ran);
+    EXPECT_FALSE(shared.ranInLockedWait);
 }
 
 TEST(RefCounter, StartsAtOneAndCountsUnderContention)

@@ -1,5 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/thread/thread.h"
+#include "platform/ui/message_box.h"
+#include "platform/window/main_thread.h"
+
 #include "services/sound/direct_music_buffer.h"
 #include "services/sound/direct_sound.h"
 #include "services/sound/direct_sound_buffer.h"
@@ -84,10 +94,10 @@ TEST_F(SoundBufferTest, TimeWhileTheDeviceIsLostIsNotPlayed)
     effect->SetLoopCount(1);
     ASSERT_TRUE(effect->Play());
     system_.Advance(200, effect);
-    holder_.GetDevice()->SetStatusFails(true);
+    holder_.GetDevice()->SetLost(true);
     system_.Advance(300, effect);
     EXPECT_NEAR(effect->GetPosition(), 200, 30);
-    holder_.GetDevice()->SetStatusFails(false);
+    holder_.GetDevice()->SetLost(false);
     system_.Advance(700, effect); // the buffer itself ended at 1000 ms of clock
     EXPECT_TRUE(effect->IsPlaying());
     EXPECT_NEAR(effect->GetPosition(), 900, 30);
@@ -138,6 +148,87 @@ TEST_F(SoundBufferTest, EffectRefusesWhatTheDeviceCannotPlay)
     EXPECT_FALSE(Load(effect, {}));
     EXPECT_TRUE(Load(effect, ToneWav(100, {1, 1, 22050, 8})));
     EXPECT_TRUE(effect->Seek(50));
+}
+
+// A thread asks for the device-lost message (its buffer cannot be made on a
+// lost device) while the main thread stops another sound, whose play thread
+// is slow to end: the stop holds the buffer's stop lock, so the box, shown by
+// the main thread, waits until the stop is over; the user's acts behind it
+// (here stopping that sound again) never run inside it.
+TEST_F(SoundBufferTest, TheDeviceLostMessageFromAThreadWaitsForAStopUnderWay)
+{
+    // Static: the fixture's device, which reads it, outlives the test's body.
+    static struct Stall {
+        std::atomic<bool> on{false};
+        std::atomic<bool> boxRan{false};
+    } stall;
+    stall.on = stall.boxRan = false;
+    // The play thread reads the device's clock on each turn: once stalled it
+    // waits there until the box has run, or a while when nothing runs it.
+    kiwi::SetAudioDeviceFactory([this] {
+        return platform::audio::CAudioDevice::OpenNull([this] {
+            if (stall.on.exchange(false))
+                for (int i = 0; i < 300 && !stall.boxRan; ++i)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            return std::uint64_t(system_.time.load());
+        });
+    });
+    holder_.Setup(static_cast<ITimer*>(system_.QueryInterface(guids::ITimer)));
+    kiwi::CDirectSoundBuffer* playing = Effect();
+    kiwi::CDirectSoundBuffer* loading = holder_.EffectPool().Get(2, holder_.GetClock(), holder_.GetDevice());
+    ASSERT_TRUE(Load(playing, ToneWav(5000)));
+    playing->SetLoopCount(0);
+    ASSERT_TRUE(playing->Play());
+    ASSERT_TRUE(soundtest::Settle(playing));
+    holder_.GetDevice()->SetLost(true);
+
+    struct Box {
+        std::vector<std::string> texts;
+        std::atomic<bool> asked{false};
+        bool onMain = false;
+        bool afterTheStop = false;
+    } box;
+    std::atomic<bool> stopped{false};
+    platform::ui::SetMessageAnswerProvider([&](const platform::ui::MessageBoxRequest& request) {
+        box.asked = true;
+        // As the drawn box does: the main thread shows it.
+        platform::window::CallOnMainThread([&] {
+            box.texts.push_back(request.text);
+            box.onMain = platform::window::IsMainThread();
+            box.afterTheStop = stopped;
+            playing->Stop();
+            stall.boxRan = true;
+        });
+        return platform::ui::MessageAnswer::Ok;
+    });
+    struct Loader {
+        kiwi::CDirectSoundBuffer* buffer;
+        std::vector<unsigned char> wav;
+        std::atomic<bool> loaded{true};
+    } loader{loading, ToneWav(100)};
+    thread::CThread worker;
+    ASSERT_TRUE(worker.Start(
+        [](void* p) -> unsigned {
+            auto& l = *static_cast<Loader*>(p);
+            l.loaded = l.buffer->Load(l.wav.data(), static_cast<int>(l.wav.size()));
+            return 0;
+        },
+        &loader));
+    ASSERT_TRUE(soundtest::Eventually([&] { return box.asked.load(); }));
+    stall.on = true;
+    EXPECT_TRUE(playing->Stop());
+    stopped = true;
+    worker.Wait();
+    platform::ui::SetMessageAnswerProvider(nullptr);
+    holder_.GetDevice()->SetLost(false);
+
+    EXPECT_FALSE(loader.loaded);
+    EXPECT_EQ(box.texts,
+              std::vector<std::string>{"DirectSoundのデバイスが消失しました\nサウンドカードが正しく動作していな"
+                                       "い可能性があります\n"});
+    EXPECT_TRUE(box.onMain);
+    EXPECT_TRUE(box.afterTheStop) << "the box ran inside the stop";
+    EXPECT_FALSE(playing->IsPlaying());
 }
 
 TEST(SoundVolume, AttenuationInHundredthsOfADecibel)
