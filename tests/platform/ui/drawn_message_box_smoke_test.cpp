@@ -25,6 +25,7 @@
 #include "base/thread/worker_thread_manager.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/ui_layers.h"
+#include "platform/window/main_thread.h"
 #include "platform/window/sdl_hooks.h"
 #include "tests/support/test_window.h"
 
@@ -367,6 +368,52 @@ private:
     WorkerBox& box_;
 };
 
+// The owner's timer ticks while a box is up: they come through the box's
+// nested pump, which must run on the main thread, whoever asked for the box.
+std::atomic<int> g_ticksOffTheMainThread{0};
+std::intptr_t WorkerBoxOwnerProcedure(win::Handle window, std::uint32_t message, std::uintptr_t wparam,
+                                      std::intptr_t lparam)
+{
+    if (message == win::WM_TIMER && !win::IsMainThread() && g_ticksOffTheMainThread++ == 0)
+        ADD_FAILURE() << "the box's pump runs on a worker: the box is shown on the wrong thread";
+    return win::DefaultProcedure(window, message, wparam, lparam);
+}
+
+// The main thread's wait for a worker whose box is never answered (a box
+// shown on the wrong thread, which nothing on the main thread serves) has no
+// end: this ends the run with a failure line once the user is done with the
+// box and it has not been answered within five seconds, or after a minute.
+class CUnansweredBoxWatch {
+public:
+    CUnansweredBoxWatch(const WorkerBox& box, const std::atomic<bool>& userDone, std::string what)
+        : watch_([this, &box, &userDone, what = std::move(what)] {
+              using Clock = std::chrono::steady_clock;
+              const auto start = Clock::now();
+              auto userDoneAt = Clock::time_point::max();
+              while (!stop_ && box.answer == -1) {
+                  const auto now = Clock::now();
+                  if (userDone && userDoneAt == Clock::time_point::max())
+                      userDoneAt = now;
+                  if (now - userDoneAt > std::chrono::seconds(5) || now - start > std::chrono::minutes(1)) {
+                      ADD_FAILURE() << what << ": the worker's box was not answered; the main thread never showed it";
+                      std::fflush(stdout);
+                      std::_Exit(1);
+                  }
+                  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+              }
+          })
+    {}
+    ~CUnansweredBoxWatch()
+    {
+        stop_ = true;
+        watch_.join();
+    }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::thread watch_;
+};
+
 } // namespace
 
 TEST(DrawnMessageBoxSmoke, ABoxFromAWorkerIsShownOwnedAndLabelledAsOnTheMainThreadWhileTheMainThreadWaits)
@@ -377,10 +424,11 @@ TEST(DrawnMessageBoxSmoke, ABoxFromAWorkerIsShownOwnedAndLabelledAsOnTheMainThre
     params.title = "TobinRun Demo";
     params.clientWidth = 480;
     params.clientHeight = 320;
-    params.procedure = win::DefaultProcedure;
+    params.procedure = WorkerBoxOwnerProcedure;
     const win::Handle owner = win::Create(params);
     ASSERT_NE(owner, nullptr);
     win::Show(owner, win::ShowCommand::Show);
+    ASSERT_TRUE(win::SetTimer(owner, 1, 40));
     const std::string ownerId = testsupport::ShownWindow("TobinRun Demo");
     ASSERT_FALSE(ownerId.empty());
     const unsigned long ownerWindow = Number(ownerId);
@@ -410,7 +458,12 @@ TEST(DrawnMessageBoxSmoke, ABoxFromAWorkerIsShownOwnedAndLabelledAsOnTheMainThre
         } else {
             ASSERT_TRUE(worker.Start(&WorkerBox::Run, &box));
         }
-        person = std::thread([&] { fromWorker = LookAtAndAnswer("TobinRun Demo", "space", owned); });
+        std::atomic<bool> userDone{false};
+        person = std::thread([&] {
+            fromWorker = LookAtAndAnswer("TobinRun Demo", "space", owned);
+            userDone = true;
+        });
+        CUnansweredBoxWatch watch(box, userDone, what);
         if (jobs) {
             jobWorker.WaitIdle();
             jobWorker.Stop();
