@@ -435,7 +435,9 @@ TEST(MenuStripSmoke, TheKeysWorkAnOpenMenuAndNeverReachTheGame)
         return Xdotool(std::string("key ") + key) && until(shown);
     };
     DrainFrames(window);
-    const std::string onSystem = "search --name '^keys$' mousemove --window %1 20 " + std::to_string(strip / 2);
+    const std::string id = testsupport::ShownWindow("keys");
+    ASSERT_FALSE(id.empty());
+    const std::string onSystem = "mousemove --window " + id + " 20 " + std::to_string(strip / 2);
 
     // Opened by the pointer: no item is highlighted until the keys move.
     ASSERT_TRUE(Xdotool(onSystem + " click 1"));
