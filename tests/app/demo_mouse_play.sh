@@ -376,16 +376,25 @@ until_seen "the menu back after Back" 30 eval 'normal 346 && ! is 310 403 255 25
 # heard: the music's and Back's cursor sound's levels, the cursor entering Back.
 # What is measured is a second and a half of the mixer's output, however long
 # a loaded machine takes to write it.
-heard() {
-    local from i
-    move 700 500
-    sleep 0.6
-    from=$(audio_at)
-    move 380 620
+# mixed FROM TENTHS: once the mixer has written TENTHS tenths of a second of
+# output since byte FROM (read every 0.1 s for up to 10 s).
+mixed() {
+    local i
     for i in $(seq 100); do
-        (($(audio_at) - from >= 44100 * 4 * 3 / 2)) && break
+        (($(audio_at) - $1 >= 44100 * 4 * $2 / 10)) && return 0
         sleep 0.1
     done
+    return 1
+}
+heard() {
+    local from
+    move 700 500
+    # The cursor left the buttons, and a cursor sound of before has played out.
+    taken
+    mixed "$(audio_at)" 6
+    from=$(audio_at)
+    move 380 620
+    mixed "$from" 15
     echo "$(level "$from" 200-240) $(level "$from" 820-940)"
 }
 # drag_bar FROM_X Y TO_X REST_X: a bar's thumb dragged along its track past
@@ -402,7 +411,7 @@ drag_bar() {
     until_seen "the bar's thumb dragged to $4, $2" 30 is "$4" "$2" 130 130 130
     xdotool mouseup 1
     until_seen "the bar's thumb left at $4, $2" 30 is "$4" "$2" 150 150 150
-    sleep 0.5
+    taken
 }
 # drag_past_edge FROM_X Y: a bar's thumb at its start dragged a little way,
 # then past the window's right edge: it follows the pointer out to its end
@@ -421,7 +430,7 @@ drag_past_edge() {
     xdotool mouseup 1
     until_seen "the bar's thumb let go past the window's edge, at its end" 30 is 526 "$2" 150 150 150
     move 700 500
-    sleep 0.5
+    taken
 }
 move 380 630
 until_seen "Settings' cursor look" 30 is 380 630 120 140 200
