@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include <backends/imgui_impl_opengl3.h>
@@ -78,41 +79,69 @@ const ImWchar* AllRanges()
     return ranges->Data;
 }
 
+// An atlas of the UI face (the toolkit's own font when none is installed):
+// the common characters, and with `everything` every other one of Shift-JIS.
+ImFontAtlas* MakeAtlas(bool everything)
+{
+    auto* fonts = new ImFontAtlas;
+    // Each context holds a copy of the texture: as tall as the glyphs need, not twice as large.
+    fonts->TexDesiredWidth = 1024;
+    fonts->Flags |= ImFontAtlasFlags_NoPowerOfTwoHeight;
+    ImFont* font = nullptr;
+    for (const char* path : kJapaneseFonts) {
+        // ImGui asserts on a missing file, so look first.
+        if (::access(path, R_OK) != 0)
+            continue;
+        font = fonts->AddFontFromFileTTF(path, kFontSize, nullptr, CommonRanges(*fonts));
+        if (font)
+            break;
+    }
+    if (!font) {
+        fonts->AddFontDefault();
+        return fonts;
+    }
+    if (!everything)
+        return fonts;
+    // The rest merged into the same font from the same face data, placed at
+    // whole pixels: a third of the width in the atlas and of the time to
+    // make it, for characters seldom more than a few to a text.
+    const ImFontConfig& common = fonts->ConfigData.back();
+    ImFontConfig rest;
+    rest.MergeMode = true;
+    rest.FontDataOwnedByAtlas = false;
+    rest.OversampleH = 1;
+    rest.PixelSnapH = true;
+    fonts->AddFontFromMemoryTTF(common.FontData, common.FontDataSize, kFontSize, &rest, AllRanges());
+    return fonts;
+}
+
 // Built once; every context draws from it (each with its own GL texture).
 ImFontAtlas& SharedAtlas()
 {
+    static ImFontAtlas* atlas = MakeAtlas(true);
+    return *atlas;
+}
+
+// The smaller sets for a context whose GL cannot hold the shared atlas (a
+// texture taller than it allows): the common characters, then the toolkit's
+// own font; each built on first use.
+ImFontAtlas& CommonAtlas()
+{
+    static ImFontAtlas* atlas = MakeAtlas(false);
+    return *atlas;
+}
+
+ImFontAtlas& DefaultAtlas()
+{
     static ImFontAtlas* atlas = [] {
         auto* fonts = new ImFontAtlas;
-        // Each context holds a copy of the texture: as tall as the glyphs need, not twice as large.
-        fonts->TexDesiredWidth = 1024;
-        fonts->Flags |= ImFontAtlasFlags_NoPowerOfTwoHeight;
-        ImFont* font = nullptr;
-        for (const char* path : kJapaneseFonts) {
-            // ImGui asserts on a missing file, so look first.
-            if (::access(path, R_OK) != 0)
-                continue;
-            font = fonts->AddFontFromFileTTF(path, kFontSize, nullptr, CommonRanges(*fonts));
-            if (font)
-                break;
-        }
-        if (!font) {
-            fonts->AddFontDefault();
-            return fonts;
-        }
-        // The rest merged into the same font from the same face data, placed at
-        // whole pixels: a third of the width in the atlas and of the time to
-        // make it, for characters seldom more than a few to a text.
-        const ImFontConfig& common = fonts->ConfigData.back();
-        ImFontConfig rest;
-        rest.MergeMode = true;
-        rest.FontDataOwnedByAtlas = false;
-        rest.OversampleH = 1;
-        rest.PixelSnapH = true;
-        fonts->AddFontFromMemoryTTF(common.FontData, common.FontDataSize, kFontSize, &rest, AllRanges());
+        fonts->AddFontDefault();
         return fonts;
     }();
     return *atlas;
 }
+
+int g_fontTextureLimit = 0;
 
 // GL 3.3's names the renderer's loader leaves out.
 constexpr GLenum kGlRed = 0x1903;
@@ -146,13 +175,28 @@ bool StartRenderer()
     return true;
 }
 
-// The shared atlas as a texture of the current GL context: its coverage in one
-// channel, read as white of that alpha, which is what the renderer's RGBA copy held.
-ImTextureID UploadAtlas(ImFontAtlas& atlas)
+constexpr GLenum kGlMaxTextureSize = 0x0D33;
+constexpr GLenum kGlNoError = 0;
+
+// The atlas as a texture of the current GL context: its coverage in one
+// channel, read as white of that alpha, which is what the renderer's RGBA copy
+// held. Null, with why, when the GL cannot hold it.
+ImTextureID UploadAtlas(ImFontAtlas& atlas, std::string& why)
 {
     unsigned char* pixels = nullptr;
     int width = 0, height = 0;
     atlas.GetTexDataAsAlpha8(&pixels, &width, &height);
+    GLint limit = 0;
+    glGetIntegerv(kGlMaxTextureSize, &limit);
+    if (g_fontTextureLimit > 0 && g_fontTextureLimit < limit)
+        limit = g_fontTextureLimit;
+    if (width > limit || height > limit) {
+        why = "its texture (" + std::to_string(width) + " x " + std::to_string(height) +
+            ") is larger than this GL allows (" + std::to_string(limit) + ")";
+        return nullptr;
+    }
+    // Errors of earlier calls are not this upload's.
+    for (int i = 0; i < 16 && glGetError() != kGlNoError; ++i) {}
     GLint previous = 0, rowLength = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
     glGetIntegerv(GL_UNPACK_ROW_LENGTH, &rowLength);
@@ -167,9 +211,37 @@ ImTextureID UploadAtlas(ImFontAtlas& atlas)
     // Rows of the atlas's width (1,024) keep the default four-byte alignment.
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     glTexImage2D(GL_TEXTURE_2D, 0, GLint(kGlR8), width, height, 0, kGlRed, GL_UNSIGNED_BYTE, pixels);
+    const GLenum error = glGetError();
     glPixelStorei(GL_UNPACK_ROW_LENGTH, rowLength);
     glBindTexture(GL_TEXTURE_2D, GLuint(previous));
+    if (error != kGlNoError) {
+        glDeleteTextures(1, &texture);
+        char code[16];
+        std::snprintf(code, sizeof code, "0x%04X", unsigned(error));
+        why = std::string("GL error ") + code + " making its texture";
+        return nullptr;
+    }
     return reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(texture));
+}
+
+// The context's font texture: the shared atlas, or where the GL cannot hold
+// it the next smaller set, which the context then draws with (its missing
+// characters show the fallback), said on standard error.
+ImTextureID UploadFonts(ImGuiIO& io)
+{
+    ImFontAtlas* const sets[] = {&SharedAtlas(), &CommonAtlas(), &DefaultAtlas()};
+    const char* const names[] = {"every character", "the common characters", "the toolkit's own font"};
+    constexpr int kSets = 3;
+    for (int i = 0; i < kSets; ++i) {
+        std::string why;
+        if (const ImTextureID texture = UploadAtlas(*sets[i], why)) {
+            io.Fonts = sets[i];
+            return texture;
+        }
+        std::fprintf(stderr, "TobinRun: the UI font with %s cannot be drawn: %s%s\n", names[i], why.c_str(),
+                     i + 1 < kSets ? (std::string("; drawing with ") + names[i + 1]).c_str() : "");
+    }
+    return nullptr;
 }
 
 void DeleteTexture(ImTextureID texture)
@@ -182,6 +254,8 @@ void DeleteTexture(ImTextureID texture)
 } // namespace
 
 float UiFontSize() { return kFontSize; }
+
+void LimitFontTexture(int size) { g_fontTextureLimit = size; }
 
 const ImFont* UiFont()
 {
@@ -248,7 +322,7 @@ bool CImGuiSurface::BeginFrame()
         if (!StartRenderer())
             return false;
         rendererReady_ = true;
-        fontTexture_ = UploadAtlas(*io.Fonts);
+        fontTexture_ = UploadFonts(io);
     }
     // The shared atlas holds the texture of whichever context drew last.
     io.Fonts->SetTexID(fontTexture_);
@@ -298,7 +372,7 @@ bool RenderOffscreenFrame(int width, int height, const std::function<void()>& dr
     const ImTextureID kept = io.Fonts->TexID;
     const bool ready = StartRenderer();
     if (ready) {
-        const ImTextureID texture = UploadAtlas(*io.Fonts);
+        const ImTextureID texture = UploadFonts(io);
         io.Fonts->SetTexID(texture);
         ImGui_ImplOpenGL3_NewFrame();
         ImGui::NewFrame();
@@ -308,7 +382,7 @@ bool RenderOffscreenFrame(int width, int height, const std::function<void()>& dr
         DeleteTexture(texture);
         ImGui_ImplOpenGL3_Shutdown();
     }
-    io.Fonts->SetTexID(kept);
+    SharedAtlas().SetTexID(kept);
     ImGui::DestroyContext(context);
     ImGui::SetCurrentContext(previous);
     return ready;

@@ -44,6 +44,10 @@ private:
 float UiFontSize();
 // The shared font, its glyphs made on first use (no GL needed), for measuring text.
 const ImFont* UiFont();
+// Test seam: the largest font texture a context takes from now on, below what
+// its GL allows (0: what the GL allows). A context that cannot hold the
+// shared font draws with a smaller set of characters.
+void LimitFontTexture(int size);
 
 // One frame of `draw` rendered into the framebuffer bound in the current GL
 // context (width x height, top row at the top), through a context of its own

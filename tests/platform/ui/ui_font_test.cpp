@@ -159,10 +159,12 @@ TEST(UiFont, EveryShiftJisCharacterTheFaceHasIsDrawn)
 namespace {
 
 // A box up over the owner: its frames read back as drawn, until two in a row
-// are alike; then Return closes it.
+// are alike; then Return closes it. With the last frame, the box's font
+// texture as its GL holds it.
 struct BoxShots {
     std::vector<unsigned char> last, settled;
     int width = 0, height = 0;
+    GLint textureFormat = 0, textureHeight = 0;
 };
 BoxShots g_shots;
 
@@ -185,10 +187,43 @@ std::intptr_t ShotOwnerProcedure(win::Handle window, std::uint32_t message, std:
     return 0;
 }
 
+// The font texture of the UI context that drew last, in the current GL context.
+void ReadFontTexture(BoxShots& shots)
+{
+    const auto texture = GLuint(reinterpret_cast<std::uintptr_t>(ImGui::GetIO().Fonts->TexID));
+    GLint previous = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &shots.textureFormat);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &shots.textureHeight);
+    glBindTexture(GL_TEXTURE_2D, GLuint(previous));
+}
+
+// Pixels, of the red and green channels, where two shots of one size differ.
+int Differing(const BoxShots& a, const BoxShots& b)
+{
+    int differing = 0;
+    for (std::size_t i = 0; i < a.settled.size() && i < b.settled.size(); i += 4)
+        differing += a.settled[i] != b.settled[i] || a.settled[i + 1] != b.settled[i + 1];
+    return differing;
+}
+
+bool InToolkitSet(ImWchar c)
+{
+    ImFontAtlas atlas;
+    for (const ImWchar* r = atlas.GetGlyphRangesJapanese(); r[0]; r += 2)
+        if (c >= r[0] && c <= r[1])
+            return true;
+    return false;
+}
+
 } // namespace
 
-// On the screen: a box asked with kanji outside the toolkit's common set
-// draws other pixels than one asked with as many "?".
+// On the screen: a box asked with kanji outside the toolkit's common set, of
+// the first level, the second and the IBM rows, draws other pixels than one
+// asked with as many "?": no range is cut. A GL that cannot hold the font's
+// texture (here a limit below its height) gets the common characters alone,
+// says so, and still draws their kanji. The texture is one channel.
 TEST(UiFontSmoke, ABoxDrawsItsKanjiNotTheFallback)
 {
     if (const std::string why = testsupport::WhyNoXDisplay(false); !why.empty())
@@ -212,29 +247,66 @@ TEST(UiFontSmoke, ABoxDrawsItsKanjiNotTheFallback)
         std::vector<unsigned char> pixels(std::size_t(width) * std::size_t(height) * 4);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        if (pixels == g_shots.last && width == g_shots.width && height == g_shots.height)
+        if (pixels == g_shots.last && width == g_shots.width && height == g_shots.height) {
             g_shots.settled = pixels;
+            ReadFontTexture(g_shots);
+        }
         g_shots.last = std::move(pixels);
         g_shots.width = width;
         g_shots.height = height;
         return drawn;
     });
-    // As many characters each, all kanji outside the toolkit's common set.
-    const char* const texts[] = {"嘘呟叩噛", "????"};
-    BoxShots shots[2];
-    for (int i = 0; i < 2; ++i) {
+    const auto shoot = [&](const std::string& utf8) {
         g_shots = BoxShots{};
-        ui::DrawnMessageBoxBackend().Show({owner, "font", texts[i], ui::MessageButtons::Ok});
-        shots[i] = g_shots;
-        ASSERT_FALSE(shots[i].settled.empty()) << texts[i] << ": the box was never drawn alike twice";
+        ui::DrawnMessageBoxBackend().Show({owner, "font", utf8, ui::MessageButtons::Ok});
+        EXPECT_FALSE(g_shots.settled.empty()) << utf8 << ": the box was never drawn alike twice";
+        return g_shots;
+    };
+    // Four characters each, as many as "????"; the last are in the toolkit's set.
+    const struct {
+        const char* range;
+        std::string sjis;
+    } texts[] = {
+        {"JIS first level", platform::text::Sjis("嘘叩噛唖")},
+        {"JIS second level", platform::text::Sjis("弌丐呟錙")},
+        {"IBM rows", "\xFA\x5C\xFA\x5D\xFA\x5E\xFA\x5F"},
+        {"common", platform::text::Sjis("漢字表示")},
+    };
+    const BoxShots fallback = shoot("????");
+    const ImFont* font = ui::UiFont();
+    ASSERT_NE(font, nullptr);
+    const int fullHeight = font->ContainerAtlas->TexHeight;
+    EXPECT_EQ(fallback.textureFormat, GL_R8) << "the font texture is not one channel";
+    EXPECT_EQ(fallback.textureHeight, fullHeight);
+    for (const auto& text : texts) {
+        const std::string utf8 = platform::text::CP932ToUTF8(text.sjis);
+        const bool common = std::string(text.range) == "common";
+        for (const ImWchar c : CharactersOf(utf8))
+            ASSERT_EQ(InToolkitSet(c), common) << text.range << ": " << Utf8Of(c);
+        const BoxShots drawn = shoot(utf8);
+        ASSERT_EQ(drawn.width, fallback.width) << text.range;
+        ASSERT_EQ(drawn.height, fallback.height) << text.range;
+        // A kanji's strokes cover far more pixels than the question mark's.
+        EXPECT_GT(Differing(drawn, fallback), 4 * 20) << text.range << ": the kanji came out as the fallback \"?\"";
     }
+
+    // Where the shared texture is too tall, a new box draws the common set.
+    ui::LimitFontTexture(fullHeight - 1);
+    testing::internal::CaptureStderr();
+    const BoxShots common = shoot(platform::text::CP932ToUTF8(texts[3].sjis));
+    const BoxShots cut = shoot(platform::text::CP932ToUTF8(texts[1].sjis));
+    const std::string said = testing::internal::GetCapturedStderr();
+    ui::LimitFontTexture(0);
+    EXPECT_NE(said.find("the UI font with every character cannot be drawn: its texture (1024 x " +
+                        std::to_string(fullHeight) + ") is larger than this GL allows"),
+              std::string::npos)
+        << said;
+    EXPECT_NE(said.find("drawing with the common characters"), std::string::npos) << said;
+    EXPECT_EQ(common.textureFormat, GL_R8);
+    EXPECT_GT(common.textureHeight, 0);
+    EXPECT_LT(common.textureHeight, fullHeight);
+    EXPECT_GT(Differing(common, fallback), 4 * 20) << "the common kanji came out as the fallback";
+    EXPECT_LT(Differing(cut, fallback), 4 * 20) << "the second level drawn without its glyphs";
     win::SetChromeDrawer(ui::DrawWindowChrome);
     win::Destroy(owner);
-    ASSERT_EQ(shots[0].width, shots[1].width);
-    ASSERT_EQ(shots[0].height, shots[1].height);
-    int differing = 0;
-    for (std::size_t i = 0; i < shots[0].settled.size(); i += 4)
-        differing += shots[0].settled[i] != shots[1].settled[i] || shots[0].settled[i + 1] != shots[1].settled[i + 1];
-    // A kanji's strokes cover far more pixels than the question mark's.
-    EXPECT_GT(differing, 4 * 20) << "the kanji came out as the fallback \"?\"";
 }
