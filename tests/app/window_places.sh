@@ -242,7 +242,9 @@ for k in 1 2 3 4 5; do
     waits "the game window in full screen ($k)" 10 is_at "$win" "0 0 $root_w $root_h"
     xdotool key F11
     expect "back from full screen ($k)"
-    sleep 0.3
+    # Once the manager and the game have acted on everything since, it has not moved on.
+    "$WM_SYNC" || fail "the window manager did not answer"
+    taken
     expect "a moment after it came back from full screen ($k)"
 done
 echo "the game window came back from full screen at its place each time"

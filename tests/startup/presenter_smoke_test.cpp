@@ -56,6 +56,21 @@ bool ReadScreen(Screen& screen)
     return ::pclose(pipe) == 0 && header && !screen.rgb.empty();
 }
 
+// What the X server shows once two readings in a row agree: a frame just
+// presented has reached the screen.
+bool ReadSettledScreen(Screen& screen)
+{
+    Screen last;
+    for (int i = 0; i < 50; ++i) {
+        if (!ReadScreen(screen))
+            return false;
+        if (screen.width == last.width && screen.rgb == last.rgb)
+            return true;
+        last = std::move(screen);
+    }
+    return false;
+}
+
 class PresenterSmoke : public ::testing::Test {
 protected:
     void SetUp() override
@@ -108,8 +123,7 @@ protected:
     void PresentOnceAndRead(kelp0::CMainWindow& window, Screen& screen)
     {
         ASSERT_TRUE(window.Present());
-        ::usleep(100 * 1000);
-        ASSERT_TRUE(ReadScreen(screen)) << "ImageMagick's import reads the X display";
+        ASSERT_TRUE(ReadSettledScreen(screen)) << "ImageMagick's import reads the X display, alike twice";
     }
 
     // Presents a few frames and reads the client area back from the X server.
@@ -119,11 +133,10 @@ protected:
             window.PumpMessages();
             ASSERT_TRUE(window.Present());
         }
-        ::usleep(100 * 1000);
         left = 0;
         top = 0;
         ASSERT_TRUE(pw::ClientToScreen(window.GetHandle(), left, top));
-        ASSERT_TRUE(ReadScreen(screen)) << "ImageMagick's import reads the X display";
+        ASSERT_TRUE(ReadSettledScreen(screen)) << "ImageMagick's import reads the X display, alike twice";
     }
 
     testsupport::FakeVMScript script_;

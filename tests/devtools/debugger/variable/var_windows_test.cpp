@@ -745,10 +745,16 @@ TEST_F(VarWatchSmoke, TheValueEditorOpensAroundTheCursor)
                 shown.rect = {x, y, InfoField(info, "Width"), InfoField(info, "Height")};
                 shown.width = shown.rect[2];
                 std::system(("timeout 10 xdotool mousemove --sync " + std::to_string(x + shown.rect[2] - 1) + " " +
-                             std::to_string(y + shown.rect[3] - 1) + " && sleep 0.4 && timeout 10 import -window " +
-                             id + " -depth 8 rgb:" + shot + " >/dev/null 2>&1")
+                             std::to_string(y + shown.rect[3] - 1) + " >/dev/null 2>&1")
                                 .c_str());
-                shown.rgb = testsupport::ReadBytes(shot);
+                // What it shows once two readings in a row agree.
+                std::vector<unsigned char> last;
+                for (int i = 0; i < 50 && (shown.rgb.empty() || shown.rgb != last); ++i) {
+                    last = std::move(shown.rgb);
+                    std::system(
+                        ("timeout 10 import -window " + id + " -depth 8 rgb:" + shot + " >/dev/null 2>&1").c_str());
+                    shown.rgb = testsupport::ReadBytes(shot);
+                }
             }
             for (int i = 0; i < 5 && !ended; ++i) {
                 std::system(("timeout 10 xdotool windowfocus --sync " +
