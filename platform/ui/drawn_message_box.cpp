@@ -121,10 +121,9 @@ public:
     MessageAnswer Show(const MessageBoxRequest& request) override
     {
         // Windows and their GL contexts belong to the main thread: a box asked
-        // by another thread is shown there, as every other box is.
-        // When the main thread serves no more (its window closing or gone),
-        // the box is answered at once with its way out, as one that cannot be
-        // shown; its text still reaches standard error.
+        // by another thread is shown there, as every other box is. When the
+        // main thread serves no more (its window closing or gone), the box
+        // takes its way out at once; its text still reaches standard error.
         if (!window::IsMainThread()) {
             MessageAnswer answer = WayOut(request.buttons);
             if (!window::CallOnMainThread([&] { answer = Show(request); }))
