@@ -15,6 +15,7 @@
 #include <cctype>
 #include <chrono>
 #include <filesystem>
+#include <future>
 #include <thread>
 #include <utility>
 
@@ -32,6 +33,7 @@
 #include "platform/gfx/gfx.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/message_box.h"
+#include "platform/window/main_thread.h"
 #include "platform/window/window.h"
 #include "platform/fs/native_path.h"
 #include "platform/text/sjis.h"
@@ -634,6 +636,36 @@ TEST_F(MainWindowTest, AWindowClosedMaximisedKeepsItsRestoredPlace)
     EXPECT_EQ(saved.windowTop, 80);
     EXPECT_EQ(saved.lastClientWidth, 1024);
     EXPECT_EQ(saved.lastClientHeight, 768);
+}
+
+// A thread's call (a box a worker asks for) is served while the game pumps;
+// once the close sequence has begun, and after the run has ended, it is
+// answered at once as not run: the window it would stand over is going.
+TEST_F(MainWindowTest, AThreadsCallIsAnsweredAtOnceOnceTheCloseSequenceBegins)
+{
+    ASSERT_TRUE(mainSystem_.Init("", nullptr));
+    kelp0::CMainWindow& window = mainSystem_.GetWindow();
+    const auto ask = [&](bool pump) {
+        auto asked = std::async(std::launch::async, [] { return pw::CallOnMainThread([] {}); });
+        for (int i = 0; i < 5000 && asked.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready; ++i)
+            if (pump)
+                window.PumpMessages();
+        if (asked.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+            ADD_FAILURE() << "a thread's call still waits after 5 s";
+            pw::ResumeServingMainThreadCalls();
+            while (asked.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready)
+                pw::ServeMainThreadCalls();
+            return true;
+        }
+        return asked.get();
+    };
+    EXPECT_TRUE(ask(true)) << "served while the game pumps";
+    window.RequestClose();
+    window.DrainMessages();
+    EXPECT_FALSE(ask(false)) << "after the close sequence";
+    mainSystem_.Shutdown();
+    EXPECT_FALSE(ask(false)) << "after the run";
+    pw::ResumeServingMainThreadCalls();
 }
 
 // [services] The menu, the services and the input engine through the main system.
