@@ -60,11 +60,12 @@ protected:
         for (int i = 0; i < count; ++i)
             win::SendMessage(Window(), win::WM_TIMER, 1, 0);
     }
-    // The queue pumped as the game's frame does (paints, and the timer when due); how often the window showed.
+    // The queue pumped as the game's frame does (paints, and the timer when due,
+    // up to a bound a window repainting at every tick would pass); how often the window showed.
     int Presents() const
     {
         win::Message m;
-        while (win::PeekMessage(m))
+        for (int i = 0; i < 100 && win::PeekMessage(m); ++i)
             win::DispatchMessage(m);
         return ui::DevWindowPresentCount(Window());
     }
