@@ -12,8 +12,26 @@
 //
 // Run on an X server of its own, pinned to two processors, e.g.
 //   xvfb-run -a -s "-screen 0 1920x1300x24" taskset -c 0,1 ./dev_windows_bench
-// Without a display it skips every case. Figures (Release builds, Xvfb,
-// Mesa's llvmpipe, two processors) are in the developer-tools note.
+// Without a display it skips every case.
+//
+// Figures: Release builds on Xvfb (Mesa's llvmpipe), two processors of a
+// machine that other builds kept at a load of 10 to 18; each case run once
+// for the code before (windows presenting and redrawing at every tick, every
+// character rasterised afresh) and once after, alternately. g++ (three runs)
+// and clang (one):
+//                                   before                 after
+//   game frames/s, none       19.1-24.5 / 27.6       24.4-31.2 / 27.6
+//   game frames/s, five         0.1-1.8 / 0.8        16.1-22.4 / 22.8
+//   longest frame, none         72-229 / 77 ms         60-92 / 103 ms
+//   longest frame, five      1.2-4.9 s (starved)      105-186 / 97 ms
+//   sound tick                   5.9-8.8 ms            0.07-1.0 ms
+//   parts tick                  9.0-12.3 ms            0.02-0.04 ms
+//   presents/s, still: debugger 1.9, watch 2.6, parts 11.6-17.4, sound
+//     11.6-17.4 before; debugger 0, watch 0, parts 0, log viewer 0, sound
+//     12.3-12.8 after (its music plays on while the script is paused: the
+//     play position's digits are what changes)
+//   processor, still            87-117 %               25-32 %
+// With all five open the game keeps 66-83 % of its frame rate with none.
 #include <benchmark/benchmark.h>
 
 #include <time.h>
