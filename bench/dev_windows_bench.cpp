@@ -23,11 +23,11 @@
 //   game frames/s, none       19.1-24.5 / 27.6       24.4-31.2 / 27.6
 //   game frames/s, five         0.1-1.8 / 0.8        16.1-22.4 / 22.8
 //   longest frame, none         72-229 / 77 ms         60-92 / 103 ms
-//   longest frame, five      1.2-4.9 s (starved)      105-186 / 97 ms
-//   sound tick                   5.9-8.8 ms            0.07-1.0 ms
+//   longest frame, five     1.2 s to over 10 s     105-186 / 97 ms
+//   sound tick                   5.6-8.8 ms            0.07-1.0 ms
 //   parts tick                  9.0-12.3 ms            0.02-0.04 ms
-//   presents/s, still: debugger 1.9, watch 2.6, parts 11.6-17.4, sound
-//     11.6-17.4 before; debugger 0, watch 0, parts 0, log viewer 0, sound
+//   presents/s, still: debugger 1.9, watch 2.6, parts 11.6-18.1, sound
+//     11.6-18.1 before; debugger 0, watch 0, parts 0, log viewer 0, sound
 //     12.3-12.8 after (its music plays on while the script is paused: the
 //     play position's digits are what changes)
 //   processor, still            87-117 %               25-32 %
