@@ -2,7 +2,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <mutex>
+#include <tuple>
+#include <unordered_map>
+#include <vector>
 
+#include "base/win32only/font.h"
 #include "platform/text/sjis.h"
 #include "platform/text/sjis_cursor.h"
 
@@ -66,13 +72,62 @@ std::uint32_t PixelAt(win32only::CDIBSurface& target, int x, int y)
     return p ? (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[1]) << 8) | p[0] : 0;
 }
 
+// Rasterising a character is most of what drawing text costs, and the
+// windows draw the same few characters at every refresh: each is rasterised
+// once per font and size and its coverage kept for as long as the program runs.
+class CCellText::CGlyphCells {
+public:
+    // Null when no face serves the font.
+    static std::shared_ptr<CGlyphCells> For(const std::string& faceName, int size, int weight)
+    {
+        static std::mutex mutex;
+        static std::map<std::tuple<std::string, int, int>, std::shared_ptr<CGlyphCells>> all;
+        const std::lock_guard lock(mutex);
+        std::shared_ptr<CGlyphCells>& cells = all[{faceName, size, weight}];
+        if (!cells) {
+            auto made = std::make_shared<CGlyphCells>();
+            made->font_.size = size;
+            made->font_.faceName = faceName;
+            made->font_.weight = weight;
+            if (!made->font_.Create() || !made->cell_.Create(size, size, 8))
+                return nullptr;
+            cells = std::move(made);
+        }
+        return cells;
+    }
+
+    // The character's coverage: height rows of `width` bytes.
+    const std::uint8_t* Coverage(std::string_view character, int width)
+    {
+        const std::uint32_t code = std::uint8_t(character[0]) << 8 |
+            (character.size() >= 2 ? std::uint8_t(character[1]) : 0) | (character.size() >= 2 ? 0x10000u : 0u);
+        const std::lock_guard lock(mutex_);
+        auto [at, added] = coverage_.try_emplace(code);
+        if (added) {
+            const int height = font_.size;
+            for (int row = 0; row < height; ++row)
+                std::memset(cell_.GetPixelAddress(0, row), 0, std::size_t(height));
+            font_.TextOut(cell_, 0, 0, character.substr(0, 2));
+            at->second.resize(std::size_t(height) * std::size_t(width));
+            for (int row = 0; row < height; ++row)
+                std::memcpy(&at->second[std::size_t(row) * std::size_t(width)], cell_.GetPixelAddress(0, row),
+                            std::size_t(width));
+        }
+        return at->second.data();
+    }
+
+private:
+    std::mutex mutex_;
+    win32only::CFont font_;
+    win32only::CDIBSurface cell_; // 8-bit, the character being rasterised
+    std::unordered_map<std::uint32_t, std::vector<std::uint8_t>> coverage_;
+};
+
 bool CCellText::Create(int height, int weight)
 {
     height_ = std::max(height, 2);
-    font_.size = height_;
-    font_.weight = weight;
-    font_.faceName = platform::text::Sjis("ＭＳ ゴシック");
-    return font_.Create() && cell_.Create(height_, height_, 8);
+    cells_ = CGlyphCells::For(platform::text::Sjis("ＭＳ ゴシック"), height_, weight);
+    return cells_ != nullptr;
 }
 
 int CCellText::DrawChar(win32only::CDIBSurface& target, int x, int y, std::string_view character,
@@ -80,16 +135,14 @@ int CCellText::DrawChar(win32only::CDIBSurface& target, int x, int y, std::strin
 {
     const int width = character.size() >= 2 ? height_ : height_ / 2;
     const int bpp = BytesPerPixel(target);
-    if (!bpp || !font_.IsCreated() || !cell_.HasPixel() || character.empty())
+    if (!bpp || !cells_ || character.empty())
         return width;
     if (x >= target.GetWidth() || y >= target.GetHeight() || x + width <= 0 || y + height_ <= 0)
         return width;
-    for (int row = 0; row < height_; ++row)
-        std::memset(cell_.GetPixelAddress(0, row), 0, std::size_t(height_));
-    font_.TextOut(cell_, 0, 0, character);
+    const std::uint8_t* cell = cells_->Coverage(character, width);
     const int red = int((rgb >> 16) & 0xFF), green = int((rgb >> 8) & 0xFF), blue = int(rgb & 0xFF);
     for (int row = 0; row < height_; ++row) {
-        const unsigned char* coverage = cell_.GetPixelAddress(0, row);
+        const std::uint8_t* coverage = cell + std::size_t(row) * std::size_t(width);
         for (int column = 0; column < width; ++column) {
             const int c = coverage[column];
             if (c == 0)

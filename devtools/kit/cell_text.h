@@ -1,9 +1,9 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 #include "base/win32only/dib_surface.h"
-#include "base/win32only/font.h"
 
 // Drawing into the developer windows' back buffers (32-bit or 24-bit
 // CDIBSurface pictures, blue first). Colours are 0xRRGGBB. Both window kits
@@ -25,7 +25,7 @@ class CCellText {
 public:
     // The developer windows' face "ＭＳ ゴシック" at the height in pixels.
     bool Create(int height, int weight = 400);
-    bool IsCreated() const { return font_.IsCreated(); }
+    bool IsCreated() const { return cells_ != nullptr; }
     int Height() const { return height_; }
 
     // One character (its one or two bytes) with the top of its cell at (x, y);
@@ -36,10 +36,12 @@ public:
     // Pixels the text takes: half the height per byte.
     int Width(std::string_view text) const;
 
+    // The cells of one font at one size, shared by every CCellText made alike.
+    class CGlyphCells;
+
 private:
-    win32only::CFont font_;
     int height_ = 16;
-    mutable win32only::CDIBSurface cell_; // 8-bit, one character's coverage
+    std::shared_ptr<CGlyphCells> cells_;
 };
 
 // Columns of a Shift-JIS text up to its end or first NUL: a two-byte character

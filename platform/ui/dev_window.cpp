@@ -70,6 +70,23 @@ struct Pane {
     std::uint32_t lastClick = 0; // the press a next one may pair with; 0 after a double click
 };
 
+// What a window showed when it was last presented: presenting the same again is skipped.
+struct Shown {
+    struct Pane {
+        PaneHandle pane;
+        Rect outer, client, clip;
+        int border = 0;
+        std::uint32_t picture = 0; // its serial
+        dw::BarView bars[2];
+        std::vector<PaneTip> tips;
+        bool operator==(const Pane&) const = default;
+    };
+    int width = -1, height = -1;
+    std::uint32_t background = 0;
+    std::vector<Pane> panes;
+    bool operator==(const Shown&) const = default;
+};
+
 struct DevWindow {
     Handle window = nullptr;
     std::map<int, std::shared_ptr<Pane>> panes;
@@ -81,6 +98,7 @@ struct DevWindow {
     std::deque<int> queueTargets;
     int presents = 0;
     std::uint32_t pictureSerial = 0;
+    Shown shown;
 };
 
 std::map<Handle, std::shared_ptr<DevWindow>>& Windows()
@@ -398,7 +416,7 @@ PaneHandle CreatePane(PaneHandle parent, PaneProcedure procedure, const Rect& re
     }
     if (FindPane(*w, p->id))
         SendSize(*w, p);
-    window::Invalidate(parent.window);
+    window::InvalidateContents(parent.window);
     return FindPane(*w, p->id) ? pane : PaneHandle{};
 }
 
@@ -408,7 +426,7 @@ bool DestroyPane(PaneHandle pane)
     if (!w || pane.id == 0 || !FindPane(*w, pane.id))
         return false;
     DestroyTree(*w, pane.id, true);
-    window::Invalidate(pane.window);
+    window::InvalidateContents(pane.window);
     return true;
 }
 
@@ -440,7 +458,7 @@ bool MovePane(PaneHandle pane, const Rect& rect)
     p->rect = rect;
     const Rect after = ClientRectOf(*p);
     p->needsPaint = true;
-    window::Invalidate(pane.window);
+    window::InvalidateContents(pane.window);
     if (before.Width() != after.Width() || before.Height() != after.Height())
         SendSize(*w, p);
     return true;
@@ -455,7 +473,7 @@ bool ShowPane(PaneHandle pane, bool show)
     p->style.visible = show;
     if (show && !was)
         p->needsPaint = true;
-    window::Invalidate(pane.window);
+    window::InvalidateContents(pane.window);
     return was;
 }
 
@@ -535,7 +553,7 @@ void InvalidatePane(PaneHandle pane)
     if (auto p = FindPane(pane))
         p->needsPaint = true;
     if (IsPane(pane))
-        window::Invalidate(pane.window);
+        window::InvalidateContents(pane.window);
 }
 
 // [pictures] A pane's picture, the window's background, painting.
@@ -551,13 +569,22 @@ bool ShowPanePicture(PaneHandle pane, const std::uint8_t* bits, int width, int h
         picture.serial = ++w->pictureSerial;
         return bits == nullptr;
     }
+    // The same picture again keeps its serial, so the window is not shown anew for it.
+    bool same = picture.width == width && picture.height == height && picture.serial != 0;
     picture.width = width;
     picture.height = height;
-    picture.bits.resize(std::size_t(width) * std::size_t(height) * 4);
-    for (int y = 0; y < height; ++y)
-        std::memcpy(&picture.bits[std::size_t(y) * std::size_t(width) * 4], bits + std::size_t(y) * std::size_t(pitch),
-                    std::size_t(width) * 4);
-    picture.serial = ++w->pictureSerial;
+    const std::size_t row = std::size_t(width) * 4;
+    picture.bits.resize(row * std::size_t(height));
+    for (int y = 0; y < height; ++y) {
+        std::uint8_t* to = &picture.bits[std::size_t(y) * row];
+        const std::uint8_t* from = bits + std::size_t(y) * std::size_t(pitch);
+        if (same && std::memcmp(to, from, row) == 0)
+            continue;
+        same = false;
+        std::memcpy(to, from, row);
+    }
+    if (!same)
+        picture.serial = ++w->pictureSerial;
     return true;
 }
 
@@ -566,6 +593,32 @@ void SetDevWindowBackground(Handle window, std::uint32_t rgb)
     if (auto w = Find(window))
         w->background = rgb & 0xFFFFFF;
 }
+
+namespace {
+
+Shown ShownOf(const dw::WindowView& view)
+{
+    Shown shown;
+    shown.width = view.width;
+    shown.height = view.height;
+    shown.background = view.background;
+    for (const dw::PaneView& v : view.panes) {
+        Shown::Pane& pane = shown.panes.emplace_back();
+        pane.pane = v.pane;
+        pane.outer = v.outer;
+        pane.client = v.client;
+        pane.clip = v.clip;
+        pane.border = v.border;
+        pane.picture = v.picture ? v.picture->serial : 0;
+        pane.bars[0] = v.bars[0];
+        pane.bars[1] = v.bars[1];
+        if (v.tips)
+            pane.tips = *v.tips;
+    }
+    return shown;
+}
+
+} // namespace
 
 void PaintDevWindow(Handle window)
 {
@@ -587,6 +640,14 @@ void PaintDevWindow(Handle window)
     }
     if (!Find(window))
         return;
+    // Shown again only when what it shows changed, or when the system or a
+    // layer over it (an expose, a menu, a tip) asked for the whole window.
+    dw::WindowView view;
+    dw::ViewOf(window, view);
+    Shown now = ShownOf(view);
+    if (!window::TakeRedrawRequest(window) && now == w->shown)
+        return;
+    w->shown = std::move(now);
     ++w->presents;
     Presenter().Present(window);
 }
@@ -606,6 +667,7 @@ int SetPaneScrollInfo(PaneHandle pane, std::uint32_t bar, const ScrollInfo& info
         return 0;
     const Rect before = ClientRectOf(*p);
     Bar& b = p->bars[bar];
+    const Bar was = b;
     ScrollInfo& s = b.info;
     if (mask & window::SIF_RANGE) {
         s.min = info.min;
@@ -624,8 +686,10 @@ int SetPaneScrollInfo(PaneHandle pane, std::uint32_t bar, const ScrollInfo& info
     s.page = int(std::clamp<long long>(s.page, 0, span));
     const long long last = static_cast<long long>(s.max) - std::max(s.page - 1, 0);
     s.pos = int(std::clamp<long long>(s.pos, s.min, std::max<long long>(last, s.min)));
-    p->needsPaint = true;
-    window::Invalidate(pane.window);
+    if (b.info != was.info || b.disableNoScroll != was.disableNoScroll) {
+        p->needsPaint = true;
+        window::InvalidateContents(pane.window);
+    }
     const Rect after = ClientRectOf(*p);
     if (before.Width() != after.Width() || before.Height() != after.Height())
         SendSize(*w, p);

@@ -44,6 +44,7 @@ struct PaneStyle {
 // The state of one scroll bar, as Win32 keeps it.
 struct ScrollInfo {
     int min = 0, max = 0, page = 0, pos = 0, trackPos = 0;
+    bool operator==(const ScrollInfo&) const = default;
 };
 
 // Mouse pointer shapes a pane may ask for.
@@ -53,6 +54,7 @@ enum class CursorShape { Arrow, SizeWE, SizeNS, SizeNWSE };
 struct PaneTip {
     window::Rect rect;
     std::string text; // Shift-JIS
+    bool operator==(const PaneTip&) const = default;
 };
 
 // Width of a vertical scroll bar, height of a horizontal one.
@@ -102,7 +104,10 @@ bool ShowPanePicture(PaneHandle pane, const std::uint8_t* bits, int width, int h
 // Colour of the window where no pane covers it (0xRRGGBB).
 void SetDevWindowBackground(window::Handle window, std::uint32_t rgb);
 // Sends WM_PAINT to the invalidated visible panes (parents first) and shows
-// the window: drawn and swapped on a display, counted headless.
+// the window (drawn and swapped on a display, counted headless) when what it
+// shows changed since it was last shown (pictures, panes, bars, tips,
+// background) or the whole window was asked for (window::Invalidate, an
+// expose). Invalidating a pane asks only for its paint.
 void PaintDevWindow(window::Handle window);
 // How often the window was shown since it was attached.
 int DevWindowPresentCount(window::Handle window);

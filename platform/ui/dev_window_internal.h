@@ -21,6 +21,7 @@ struct BarView {
     bool enabled = false;
     ScrollInfo info;
     window::Rect whole, before, after, track, thumb; // window client coordinates
+    bool operator==(const BarView&) const = default;
 };
 
 // One visible pane, in drawing order (parents before their children).

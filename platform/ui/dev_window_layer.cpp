@@ -1,5 +1,6 @@
 #include <map>
 #include <memory>
+#include <utility>
 
 #include <SDL.h>
 
@@ -81,6 +82,9 @@ public:
             surface_->Feed(event);
         if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_LEAVE) {
             window::PostMessage(window_, window::WM_MOUSELEAVE, 0, 0);
+            // A bar's hover and a tip end with the pointer gone, though nothing the panes show changed.
+            if (std::exchange(onBar_, false) || HasTips())
+                window::Invalidate(window_);
             return false;
         }
         int x = 0, y = 0;
@@ -92,8 +96,9 @@ public:
         }
         y -= window::MenuStripHeight(window_);
         const bool onBar = held_ || OverScrollBar(x, y);
-        if (onBar || HasTips())
-            window::Invalidate(window_); // bars and tips answer in the next frame
+        const bool wasOnBar = std::exchange(onBar_, onBar);
+        if (onBar || wasOnBar || HasTips())
+            window::Invalidate(window_); // bars and tips answer in the next frame, and so does leaving a bar
         // Presses and releases on a bar are the bar's; so is every move while it is held.
         return onBar && (event.type != SDL_MOUSEMOTION || held_);
     }
@@ -196,6 +201,7 @@ private:
     std::unique_ptr<IUiLayer> strip_;
     std::map<int, PaneTexture> textures_;
     bool held_ = false;
+    bool onBar_ = false; // the pointer was over a scroll bar at its last move
 };
 
 SDL_Cursor* CursorFor(CursorShape shape)

@@ -28,7 +28,7 @@ public:
         case ShowCommand::Hide: visible_ = false; break;
         case ShowCommand::Show:
             visible_ = true;
-            needsPaint = true;
+            AskRedraw();
             break;
         case ShowCommand::Minimize:
             if (minimized_)
@@ -57,7 +57,7 @@ public:
                 if (!detail::Live(this))
                     return;
             }
-            needsPaint = true;
+            AskRedraw();
             break;
         case ShowCommand::Maximize:
             if (!maximized_ && !minimized_ && !fullScreen)
@@ -68,7 +68,7 @@ public:
             x_ = y_ = 0;
             Resize(detail::kHeadlessDesktopWidth, detail::kHeadlessDesktopHeight - StripHeight());
             if (detail::Live(this))
-                needsPaint = true;
+                AskRedraw();
             break;
         }
     }

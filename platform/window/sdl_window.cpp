@@ -344,7 +344,7 @@ void CSdlWindow::Show(ShowCommand command)
         break;
     }
     if (command != ShowCommand::Hide && command != ShowCommand::Minimize)
-        needsPaint = true;
+        AskRedraw();
 }
 
 bool CSdlWindow::IsVisible() const { return (SDL_GetWindowFlags(sdl_) & SDL_WINDOW_SHOWN) != 0; }

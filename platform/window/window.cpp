@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 #include "platform/window/headless.h"
 #include "platform/window/sdl_hooks.h"
@@ -262,7 +263,19 @@ bool SetFocus(Handle window)
 void Invalidate(Handle window)
 {
     if (WindowObject* o = detail::Live(window))
+        o->AskRedraw();
+}
+
+void InvalidateContents(Handle window)
+{
+    if (WindowObject* o = detail::Live(window))
         o->needsPaint = true;
+}
+
+bool TakeRedrawRequest(Handle window)
+{
+    WindowObject* o = detail::Live(window);
+    return o && std::exchange(o->needsRedraw, false);
 }
 
 bool SetFullScreenDesktop(Handle window, bool on)
@@ -411,7 +424,7 @@ void SetHasMenuStrip(Handle window, bool has)
     o->ClientSize(w, h);
     o->hasMenuStrip = has;
     o->MenuStripChanged(w, h);
-    o->needsPaint = true;
+    o->AskRedraw();
 }
 
 int MenuStripHeight(Handle window)

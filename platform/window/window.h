@@ -25,6 +25,7 @@ struct Rect {
     int left = 0, top = 0, right = 0, bottom = 0;
     int Width() const { return right - left; }
     int Height() const { return bottom - top; }
+    bool operator==(const Rect&) const = default;
 };
 
 // A window's procedure: (window, message, wparam, lparam) -> result.
@@ -106,7 +107,14 @@ bool GetDesktopSize(int& width, int& height);
 Handle GetActiveWindow();
 Handle GetForegroundWindow();
 bool SetFocus(Handle window);
-void Invalidate(Handle window); // a WM_PAINT comes with the next pump
+void Invalidate(Handle window); // a WM_PAINT comes with the next pump, and the whole window is drawn again
+// A WM_PAINT comes with the next pump for a change the window's own procedure
+// made: a window that knows what it shows (a developer window) shows anew only
+// when that changed.
+void InvalidateContents(Handle window);
+// Whether the whole window was asked to be drawn again (Invalidate, an
+// expose, a show) since it was last asked; the request is taken.
+bool TakeRedrawRequest(Handle window);
 // Borderless full screen, at the desktop resolution unless the window was given a display mode.
 bool SetFullScreenDesktop(Handle window, bool on);
 

@@ -45,12 +45,14 @@ struct WindowObject {
     std::string title; // Shift-JIS
     bool fullScreen = false;
     bool hasMenuStrip = false;
-    bool needsPaint = false;
-    bool shown = false; // shown at least once (its first WM_SIZE sent)
+    bool needsPaint = false;  // a WM_PAINT is due
+    bool needsRedraw = false; // and the whole window must be drawn again, not only what its contents changed
+    bool shown = false;       // shown at least once (its first WM_SIZE sent)
     bool imeOpen = false;
     std::optional<DisplayMode> displayMode; // the display's mode while full screen; none: the desktop's
 
     int StripHeight() const { return hasMenuStrip && !fullScreen ? detail::kMenuStripHeight : 0; }
+    void AskRedraw() { needsPaint = needsRedraw = true; }
 
     // Frees what the system holds for the window; the object itself may live on
     // until no procedure of it runs.

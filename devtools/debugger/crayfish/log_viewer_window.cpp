@@ -280,7 +280,7 @@ void CLogViewerWindow::Repaint()
     if (buffer.HasPixel())
         platform::ui::ShowPanePicture(pane_->GetHandle(), buffer.GetPixelAddress(0, 0), buffer.GetWidth(),
                                       buffer.GetHeight(), buffer.GetPitch());
-    pw::Invalidate(GetWindow());
+    pw::InvalidateContents(GetWindow());
 }
 
 std::intptr_t CLogViewerWindow::OnCreate(debuggerkit::PaneHandle window, std::uintptr_t, std::intptr_t)

@@ -168,9 +168,7 @@ bool CWindow::Move(int left, int top, int moveWidth, int moveHeight) const
 
 void CWindow::Invalidate() const
 {
-    if (handle_.IsWindowItself())
-        win::Invalidate(handle_.window);
-    else if (handle_)
+    if (handle_)
         ui::InvalidatePane(handle_);
 }
 

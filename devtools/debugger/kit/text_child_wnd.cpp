@@ -160,7 +160,7 @@ void CTextChildWnd::Redraw()
         ui::ShowPanePicture(GetHandle(), back_.GetPixelAddress(0, 0), back_.GetWidth(), back_.GetHeight(),
                             back_.GetPitch());
     if (Exists())
-        platform::window::Invalidate(GetWindow());
+        platform::window::InvalidateContents(GetWindow());
 }
 
 std::intptr_t CTextChildWnd::OnPaint(PaneHandle w, std::uintptr_t, std::intptr_t)

@@ -78,7 +78,7 @@ void CLogPageWnd::RedrawPage()
     page_.Draw(back_);
     ui::ShowPanePicture(GetHandle(), back_.GetPixelAddress(0, 0), back_.GetWidth(), back_.GetHeight(),
                         back_.GetPitch());
-    pw::Invalidate(GetWindow());
+    pw::InvalidateContents(GetWindow());
 }
 
 std::intptr_t CLogPageWnd::OnPaint(debuggerkit::PaneHandle, std::uintptr_t, std::intptr_t)

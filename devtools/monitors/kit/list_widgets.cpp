@@ -32,33 +32,47 @@ void CListHeader::SetTabVisible(const std::string& caption, bool visible)
             tab.visible = visible;
 }
 
-bool CListHeader::CreateSurface(PaneHandle, int width, int height) { return MakeSurface(back_, width, height); }
+bool CListHeader::CreateSurface(PaneHandle, int width, int height)
+{
+    drawn_.Forget();
+    return MakeSurface(back_, width, height);
+}
 
-void CListHeader::Draw(int scroll, bool inside, int mx, int my)
+bool CListHeader::Draw(int scroll, bool inside, int mx, int my)
 {
     if (!back_.HasPixel())
-        return;
+        return false;
     const int width = back_.GetWidth(), height = back_.GetHeight();
-    FillRect(back_, 0, 0, width, height, RgbOf(background));
-    int x = leftMargin;
     const int y = (height - textHeight) / 2, cw = font_.Height() / 2;
-    for (int i = 0; i < int(tabs.size()); ++i) {
+    std::vector<std::pair<std::string, std::uint32_t>> shown;
+    for (int i = 0, x = leftMargin; i < int(tabs.size()); ++i) {
         const CListHeaderTab& tab = tabs[std::size_t(i)];
         if (!tab.visible)
             continue;
         const int n = int(tab.caption.size());
-        std::uint32_t back = RgbOf(background), text = kWhite;
-        if (i == selected) {
-            back = kSelectedTab;
-            text = kBlack;
-        }
+        std::uint32_t back = i == selected ? kSelectedTab : RgbOf(background);
         if (inside && my < height && x < scroll + mx && scroll + mx < x + n * cw)
             back = kHoverTab;
-        FillRect(back_, x - scroll, y, x - scroll + n * cw, y + font_.Height(), back);
-        font_.Draw(back_, x - scroll, y, tab.caption, text);
+        shown.emplace_back(tab.caption, back);
+        x += n * cw;
+    }
+    const int selectedShown =
+        selected >= 0 && selected < int(tabs.size()) && tabs[std::size_t(selected)].visible ? selected : -1;
+    if (!drawn_.Changed({scroll, selectedShown, background, lineColour, shown}))
+        return false;
+    FillRect(back_, 0, 0, width, height, RgbOf(background));
+    int x = leftMargin;
+    for (int i = 0, at = 0; i < int(tabs.size()); ++i) {
+        const CListHeaderTab& tab = tabs[std::size_t(i)];
+        if (!tab.visible)
+            continue;
+        const int n = int(tab.caption.size());
+        FillRect(back_, x - scroll, y, x - scroll + n * cw, y + font_.Height(), shown[std::size_t(at++)].second);
+        font_.Draw(back_, x - scroll, y, tab.caption, i == selected ? kBlack : kWhite);
         x += n * cw;
     }
     FillRect(back_, 0, height - 1, width, height, RgbOf(lineColour));
+    return true;
 }
 
 int CListHeader::HitTest(int scroll, int mx, int my)
@@ -81,15 +95,19 @@ int CListHeader::HitTest(int scroll, int mx, int my)
 
 bool CListView::CreateFont() { return font_.Create(kFontHeight); }
 
-bool CListView::CreateSurface(PaneHandle, int width, int height) { return MakeSurface(back_, width, height); }
+bool CListView::CreateSurface(PaneHandle, int width, int height)
+{
+    drawn_.Forget();
+    return MakeSurface(back_, width, height);
+}
 
-void CListView::Draw(const std::vector<std::string>& rows, int scroll, int my, bool down)
+bool CListView::Draw(const std::vector<std::string>& rows, int scroll, int my, bool down)
 {
     if (!back_.HasPixel())
-        return;
-    FillRect(back_, 0, 0, back_.GetWidth(), back_.GetHeight(), RgbOf(kBackground));
+        return false;
     const int line = std::max(font_.Height(), 1);
     const int clicked = (clickY - margin) / line, mouse = (my - margin) / line;
+    std::vector<std::uint32_t> backs;
     for (int i = 0; i < int(rows.size()); ++i) {
         std::uint32_t back = RgbOf(kBackground);
         if (i == selected)
@@ -100,12 +118,20 @@ void CListView::Draw(const std::vector<std::string>& rows, int scroll, int my, b
         }
         if (i == mouse)
             back = RgbOf(kHoveredColour);
-        const int x = margin - scroll, y = margin + i * line;
-        if (y >= back_.GetHeight())
+        if (margin + i * line >= back_.GetHeight())
             break;
-        FillRect(back_, x, y, x + font_.Width(rows[std::size_t(i)]), y + line, back);
+        backs.push_back(back);
+    }
+    std::vector<std::string> drawn(rows.begin(), rows.begin() + std::ptrdiff_t(backs.size()));
+    if (!drawn_.Changed({scroll, std::move(drawn), backs}))
+        return false;
+    FillRect(back_, 0, 0, back_.GetWidth(), back_.GetHeight(), RgbOf(kBackground));
+    for (int i = 0; i < int(backs.size()); ++i) {
+        const int x = margin - scroll, y = margin + i * line;
+        FillRect(back_, x, y, x + font_.Width(rows[std::size_t(i)]), y + line, backs[std::size_t(i)]);
         font_.Draw(back_, x, y, rows[std::size_t(i)], kBlack);
     }
+    return true;
 }
 
 void CMouse::OnMessage(PaneHandle window, std::uint32_t message, std::uintptr_t wparam, std::intptr_t lparam)

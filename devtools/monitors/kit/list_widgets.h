@@ -1,10 +1,13 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "base/win32only/dib_surface.h"
 #include "devtools/kit/cell_text.h"
+#include "devtools/kit/last_drawn.h"
 #include "devtools/monitors/kit/kit_window.h"
 
 namespace inspectorkit {
@@ -37,7 +40,8 @@ public:
     void AddTab(const std::string& caption);
     void SetTabVisible(const std::string& caption, bool visible);
     bool CreateSurface(PaneHandle window, int width, int height);
-    void Draw(int scroll, bool inside, int mx, int my);
+    // False when the header looks as it was last drawn: nothing was drawn.
+    bool Draw(int scroll, bool inside, int mx, int my);
     // The tab under the mouse (index in the whole list), which becomes the selected one; -1 for none.
     int HitTest(int scroll, int mx, int my);
     win32only::CDIBSurface& GetBackBuffer() { return back_; }
@@ -45,6 +49,10 @@ public:
 private:
     devkit::CCellText font_;
     win32only::CDIBSurface back_;
+    // Scroll, the selected tab, the colours, and the visible tabs' captions with their backgrounds.
+    devkit::CLastDrawn<
+        std::tuple<int, int, std::uint32_t, std::uint32_t, std::vector<std::pair<std::string, std::uint32_t>>>>
+        drawn_;
 };
 
 // Text rows with a selected row and a highlight under the mouse.
@@ -59,13 +67,16 @@ public:
 
     bool CreateFont();
     bool CreateSurface(PaneHandle window, int width, int height);
-    // my: the mouse relative to the view; down: the button is down (the click row becomes selected).
-    void Draw(const std::vector<std::string>& rows, int scroll, int my, bool down);
+    // my: the mouse relative to the view; down: the button is down (the click
+    // row becomes selected). False when the rows look as they were last drawn: nothing was drawn.
+    bool Draw(const std::vector<std::string>& rows, int scroll, int my, bool down);
     win32only::CDIBSurface& GetBackBuffer() { return back_; }
 
 private:
     devkit::CCellText font_;
     win32only::CDIBSurface back_;
+    // Scroll, and the rows drawn with their backgrounds.
+    devkit::CLastDrawn<std::tuple<int, std::vector<std::string>, std::vector<std::uint32_t>>> drawn_;
 };
 
 // On/off switches, one per selectable column or group, all on at first.

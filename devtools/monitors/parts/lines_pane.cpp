@@ -60,6 +60,7 @@ void CLinesPane::OnSize(int width, int height)
         return;
     if (!scroll_.SetPages(GetHandle(), std::max(0, height - headerHeight_) / kLineHeight, width, width, height))
         return;
+    drawn_.Forget();
     const bool made = picture_.Create(width, height, 32) &&
         (height <= headerHeight_ || lines_.Create(width, height - headerHeight_, 32)) &&
         (headerHeight_ == 0 || header.CreateSurface(GetHandle(), width, headerHeight_));
@@ -85,8 +86,11 @@ void CLinesPane::Redraw()
     const std::vector<std::string> page = PageLines(scroll_.vbar.GetPosition(), ViewHeight());
     std::vector<SLineLook> looks;
     OnLineClicked(view.Layout(page, scroll_.mouse.y - headerHeight_, scroll_.mouse.down, looks));
-    if (lines_.HasPixel()) {
-        const int width = lines_.GetWidth(), scroll = scroll_.hbar.GetPosition();
+    const int scroll = scroll_.hbar.GetPosition();
+    bool drew = false;
+    if (lines_.HasPixel() && drawn_.Changed({scroll, looks})) {
+        drew = true;
+        const int width = lines_.GetWidth();
         devkit::FillRect(lines_, 0, 0, width, lines_.GetHeight(), RgbOf(CListToViewState::kWhite));
         for (int i = 0; i < int(looks.size()); ++i) {
             const SLineLook& look = looks[std::size_t(i)];
@@ -95,9 +99,10 @@ void CLinesPane::Redraw()
             font_.Draw(lines_, kMargin - scroll, y, look.text, look.grey ? RgbOf(CListToViewState::kGrey) : 0);
         }
     }
-    if (headerHeight_ > 0)
-        header.Draw(scroll_.hbar.GetPosition(), scroll_.mouse.inside, scroll_.mouse.x, scroll_.mouse.y);
-    ui::InvalidatePane(GetHandle());
+    if (headerHeight_ > 0 && header.Draw(scroll, scroll_.mouse.inside, scroll_.mouse.x, scroll_.mouse.y))
+        drew = true;
+    if (drew)
+        ui::InvalidatePane(GetHandle());
 }
 
 void CLinesPane::Paint()

@@ -1,10 +1,12 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "base/win32only/dib_surface.h"
 #include "devtools/kit/cell_text.h"
+#include "devtools/kit/last_drawn.h"
 #include "devtools/monitors/kit/kit_window.h"
 #include "devtools/monitors/kit/list_widgets.h"
 #include "devtools/monitors/parts/parts_list.h"
@@ -26,7 +28,8 @@ public:
     std::intptr_t WindowProc(inspectorkit::PaneHandle window, std::uint32_t message, std::uintptr_t wparam,
                              std::intptr_t lparam) override;
 
-    // The page anew from the model, drawn and shown at the next paint.
+    // The page anew from the model, drawn and shown at the next paint when it
+    // looks other than it was last drawn.
     void Redraw() override;
     // A wheel message of the main window: three lines a whole notch.
     void Wheel(std::uintptr_t wheelWord);
@@ -55,6 +58,8 @@ private:
     devkit::CCellText font_;
     win32only::CDIBSurface lines_;
     win32only::CDIBSurface picture_;
+    // The lines as last drawn, with the horizontal scroll.
+    devkit::CLastDrawn<std::tuple<int, std::vector<SLineLook>>> drawn_;
 };
 
 } // namespace dpparts

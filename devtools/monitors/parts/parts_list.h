@@ -137,6 +137,7 @@ struct SLineLook {
     std::string text;         // the line with its flag shown as a space
     std::uint32_t background; // COLORREF
     bool grey;                // flag '0'
+    bool operator==(const SLineLook&) const = default;
 };
 
 // The text-row renderer's selection and colours, without the drawing: a

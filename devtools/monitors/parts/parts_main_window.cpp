@@ -221,7 +221,7 @@ void CMainWindow::Tick()
     else
         CSpriteListModel::GetStatusText(status);
     status_->SetText(status);
-    win::Invalidate(GetHandle().window);
+    // Each pane asked for its paint if what it shows changed; the window itself shows nothing of its own.
 }
 
 void CMainWindow::PartsTick()

@@ -88,8 +88,8 @@ void CTabWindow::Layout(int width, int height)
 
 void CTabWindow::DrawHeader()
 {
-    header_.Draw(0, mouse_.inside, mouse_.x, mouse_.y);
-    ui::InvalidatePane(GetHandle());
+    if (header_.Draw(0, mouse_.inside, mouse_.x, mouse_.y))
+        ui::InvalidatePane(GetHandle());
 }
 
 } // namespace dpparts

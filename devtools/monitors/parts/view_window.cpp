@@ -167,14 +167,20 @@ void CViewWindow::OnSize(int width, int height)
         return;
     if (!scroll_.SetPages(GetHandle(), height - kReadOutHeight - kToolbarHeight, width, width, height))
         return;
+    drawn_.Forget();
     if (back_.Create(width, height - kToolbarHeight, 32) && whole_.Create(width, height, 32))
         Redraw();
 }
 
-bool CViewWindow::SetTarget(int number) { return copy_.CopyFromSprite(number); }
+bool CViewWindow::SetTarget(int number)
+{
+    ++pictureVersion_;
+    return copy_.CopyFromSprite(number);
+}
 
 void CViewWindow::BuildPicture()
 {
+    ++pictureVersion_;
     if (!dpparts::BuildPicture(copy_, toolbar.drawType, background, picture_))
         picture_.Destroy();
 }
@@ -187,27 +193,28 @@ void CViewWindow::Redraw()
     if (!back_.HasPixel())
         return;
     const int width = back_.GetWidth(), height = back_.GetHeight();
-    devkit::FillRect(back_, 0, 0, width, height, kViewGrey);
-    const int hx = scroll_.hbar.GetPosition(), vy = scroll_.vbar.GetPosition();
-    const float zoom = toolbar.zoom;
+    SDrawnFrom from;
+    from.picture = pictureVersion_;
+    from.hx = scroll_.hbar.GetPosition();
+    from.vy = scroll_.vbar.GetPosition();
+    from.zoom = toolbar.zoom;
     const bool screen = checked[kScreen] && target >= 0;
-    int sx = 0, sy = 0;
+    from.screen = screen;
+    from.background = background;
+    std::copy(std::begin(checked), std::end(checked), from.checked);
+    from.pressed = pressed_;
+    SViewLayout layout;
     if (copy_.IsValid()) {
         const int w = int(copy_.Width()), h = int(copy_.Height());
-        SViewLayout layout;
-        if (screen) {
-            sx = CSpriteEngine::GetSpriteX(target);
-            sy = CSpriteEngine::GetSpriteY(target);
+        if (from.screen) {
+            from.sx = CSpriteEngine::GetSpriteX(target);
+            from.sy = CSpriteEngine::GetSpriteY(target);
             systemservice::CApp* app = GetSystemService();
-            const int gameWidth = app ? app->GetGameViewWidth() : 0, gameHeight = app ? app->GetGameViewHeight() : 0;
-            layout = ScreenLayout(w, h, zoom, hx, vy, sx, sy, gameWidth, gameHeight);
-            const SRect& r = layout.screen;
-            devkit::FillRect(back_, r.x, r.y, r.x + r.width, r.y + r.height, RgbOf(background));
-            // A sprite reaching past the game screen is cut at its edge.
-            BlitScaled(picture_, back_, layout.sprite, r);
+            from.gameWidth = app ? app->GetGameViewWidth() : 0;
+            from.gameHeight = app ? app->GetGameViewHeight() : 0;
+            layout = ScreenLayout(w, h, from.zoom, from.hx, from.vy, from.sx, from.sy, from.gameWidth, from.gameHeight);
         } else {
-            layout = PictureLayout(w, h, zoom, hx, vy);
-            BlitScaled(picture_, back_, layout.sprite, {0, kReadOutHeight, width, height});
+            layout = PictureLayout(w, h, from.zoom, from.hx, from.vy);
         }
         if (scroll_.hbar.range != layout.horizontalRange || scroll_.vbar.range != layout.verticalRange) {
             scroll_.hbar.range = layout.horizontalRange;
@@ -216,8 +223,23 @@ void CViewWindow::Redraw()
             scroll_.vbar.UpdateInfo();
         }
     }
+    readOut_ =
+        ReadOut(copy_, scroll_.mouse.x, scroll_.mouse.y, from.hx, from.vy, from.zoom, from.screen, from.sx, from.sy);
+    from.readOut = readOut_;
+    if (!drawn_.Changed(std::move(from)))
+        return;
+    devkit::FillRect(back_, 0, 0, width, height, kViewGrey);
+    if (copy_.IsValid()) {
+        if (screen) {
+            const SRect& r = layout.screen;
+            devkit::FillRect(back_, r.x, r.y, r.x + r.width, r.y + r.height, RgbOf(background));
+            // A sprite reaching past the game screen is cut at its edge.
+            BlitScaled(picture_, back_, layout.sprite, r);
+        } else {
+            BlitScaled(picture_, back_, layout.sprite, {0, kReadOutHeight, width, height});
+        }
+    }
     devkit::FillRect(back_, 0, 0, width, kReadOutHeight, kReadOutGrey);
-    readOut_ = ReadOut(copy_, scroll_.mouse.x, scroll_.mouse.y, hx, vy, zoom, screen, sx, sy);
     for (std::size_t i = 0; i < readOut_.size(); ++i)
         font_.Draw(back_, 0, 1 + int(i) * 17, readOut_[i], 0x000000);
     ui::InvalidatePane(GetHandle());

@@ -5,6 +5,7 @@
 
 #include "base/win32only/dib_surface.h"
 #include "devtools/kit/cell_text.h"
+#include "devtools/kit/last_drawn.h"
 #include "devtools/monitors/kit/kit_window.h"
 #include "devtools/monitors/kit/list_widgets.h"
 #include "devtools/monitors/parts/pixel_view.h"
@@ -51,7 +52,22 @@ private:
     void DrawToolbar();
     void Paint();
 
+    // What the pane was last drawn from.
+    struct SDrawnFrom {
+        int picture = 0;
+        bool screen = false;
+        float zoom = 0;
+        int hx = 0, vy = 0, sx = 0, sy = 0, gameWidth = 0, gameHeight = 0;
+        std::uint32_t background = 0;
+        bool checked[3] = {};
+        int pressed = -1;
+        std::vector<std::string> readOut;
+        bool operator==(const SDrawnFrom&) const = default;
+    };
+
     CPixelController copy_;
+    int pictureVersion_ = 0; // goes up with every new copy or picture
+    devkit::CLastDrawn<SDrawnFrom> drawn_;
     win32only::CDIBSurface picture_;
     win32only::CDIBSurface back_;
     win32only::CDIBSurface whole_;

@@ -117,9 +117,10 @@ bool CSoundListWindow::Refresh()
     lines.reserve(shown_.size());
     for (const CSoundData* row : shown_)
         lines.push_back(row->GetRowText());
-    view_.Draw(lines, scroll, scroll_.mouse.y - kHeaderHeight, scroll_.mouse.down);
-    header_.Draw(scroll, scroll_.mouse.inside, scroll_.mouse.x, scroll_.mouse.y);
-    ui::InvalidatePane(GetHandle());
+    const bool rows = view_.Draw(lines, scroll, scroll_.mouse.y - kHeaderHeight, scroll_.mouse.down);
+    const bool captions = header_.Draw(scroll, scroll_.mouse.inside, scroll_.mouse.x, scroll_.mouse.y);
+    if (rows || captions)
+        ui::InvalidatePane(GetHandle());
     return true;
 }
 
@@ -137,13 +138,20 @@ void CSoundListWindow::Paint()
     inspectorkit::ShowBackBuffer(GetHandle(), picture_);
 }
 
-void CVolumeView::Draw(const std::vector<std::string>& lines, int hx, int vy)
+bool CVolumeView::CreateSurface(int width, int height)
 {
-    if (!back_.HasPixel())
-        return;
+    drawn_.Forget();
+    return back_.Create(width, height, 32);
+}
+
+bool CVolumeView::Draw(const std::vector<std::string>& lines, int hx, int vy)
+{
+    if (!back_.HasPixel() || !drawn_.Changed({hx, vy, lines}))
+        return false;
     devkit::FillRect(back_, 0, 0, back_.GetWidth(), back_.GetHeight(), kBackground);
     for (int i = 0; i < int(lines.size()); ++i)
         font_.Draw(back_, margin - hx, margin + (i - vy) * COptionWindow::kLineHeight, lines[std::size_t(i)], 0x000000);
+    return true;
 }
 
 COptionWindow::COptionWindow() : inspectorkit::CWindow("DPOptionWindow") {}
@@ -196,8 +204,8 @@ void COptionWindow::Redraw()
     scroll_.hbar.range = (textWidth_ + 4) * (kLineHeight / 2);
     scroll_.vbar.UpdateInfo();
     scroll_.hbar.UpdateInfo();
-    view_.Draw(lines_, scroll_.hbar.GetPosition(), scroll_.vbar.GetPosition());
-    ui::InvalidatePane(GetHandle());
+    if (view_.Draw(lines_, scroll_.hbar.GetPosition(), scroll_.vbar.GetPosition()))
+        ui::InvalidatePane(GetHandle());
 }
 
 } // namespace dpsound

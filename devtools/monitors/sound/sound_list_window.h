@@ -1,10 +1,12 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "base/win32only/dib_surface.h"
 #include "devtools/kit/cell_text.h"
+#include "devtools/kit/last_drawn.h"
 #include "devtools/monitors/kit/kit_window.h"
 #include "devtools/monitors/kit/list_widgets.h"
 #include "devtools/monitors/kit/pane_scroll.h"
@@ -58,9 +60,10 @@ public:
     virtual ~CVolumeView() = default;
 
     bool CreateFont() { return font_.Create(16); }
-    bool CreateSurface(int width, int height) { return back_.Create(width, height, 32); }
-    // Line i at (margin - hx, margin + (i - vy) * 16).
-    void Draw(const std::vector<std::string>& lines, int hx, int vy);
+    bool CreateSurface(int width, int height);
+    // Line i at (margin - hx, margin + (i - vy) * 16); false when they are
+    // drawn there already: nothing was drawn.
+    bool Draw(const std::vector<std::string>& lines, int hx, int vy);
     win32only::CDIBSurface& GetBackBuffer() { return back_; }
 
     int margin = 0;
@@ -68,6 +71,7 @@ public:
 private:
     devkit::CCellText font_;
     win32only::CDIBSurface back_;
+    devkit::CLastDrawn<std::tuple<int, int, std::vector<std::string>>> drawn_;
 };
 
 // Below the list: how the volume of the row on the list's selected line is made up.

@@ -137,9 +137,8 @@ void CMainWindow::TimerStep()
     const bool listed = list_->Refresh();
     const bool explained = option_->Update(list_->RowOnLine(list_->GetSelectedLine()));
     const bool dragged = split_->UpdateDrag();
-    if (listed && explained && dragged)
-        win::Invalidate(GetHandle().window);
-    else
+    // Each pane asked for its paint if what it shows changed; the window itself shows nothing of its own.
+    if (!listed || !explained || !dragged)
         Destroy();
 }
 

@@ -248,12 +248,10 @@ TEST(DevWindow, ScrollInfoIsClampedAndABarComingOrGoingResizesTheClient)
         bool shown;
     };
     const Case cases[] = {
-        {0, 99, 10, 200, 10, 90, true},  // the last position where a whole page fits
-        {0, 99, 10, -5, 10, 0, true},
-        {0, 99, 0, 99, 0, 99, true},     // no page: every position
-        {0, 9, 20, 5, 10, 0, false},     // the page shrinks to the range, which fits
-        {5, 5, 1, 9, 1, 5, false},
-        {0, 2147483647, 100, 2147483647, 100, 2147483548, true},
+        {0, 99, 10, 200, 10, 90, true},                              // the last position where a whole page fits
+        {0, 99, 10, -5, 10, 0, true},   {0, 99, 0, 99, 0, 99, true}, // no page: every position
+        {0, 9, 20, 5, 10, 0, false},                                 // the page shrinks to the range, which fits
+        {5, 5, 1, 9, 1, 5, false},      {0, 2147483647, 100, 2147483647, 100, 2147483548, true},
     };
     for (const Case& c : cases) {
         ui::ScrollInfo in{c.min, c.max, c.page, c.pos, 0};
@@ -304,8 +302,9 @@ TEST(DevWindow, PostedMessagesAndTimersReachTheirPaneThroughTheQueue)
     for (const auto& r : w.received)
         if (r.message != win::WM_PAINT)
             order.push_back({r.pane, r.message});
-    EXPECT_EQ(order, (std::vector<std::pair<int, std::uint32_t>>{
-                         {b.id, win::WM_VSCROLL}, {a.id, win::WM_HSCROLL}, {b.id, win::WM_USER + 1}}));
+    EXPECT_EQ(order,
+              (std::vector<std::pair<int, std::uint32_t>>{
+                  {b.id, win::WM_VSCROLL}, {a.id, win::WM_HSCROLL}, {b.id, win::WM_USER + 1}}));
 
     // A pane timer comes with the pane's own id; a pane gone takes its timers along.
     ASSERT_TRUE(ui::SetPaneTimer(a, 3, 1));
@@ -337,10 +336,11 @@ TEST(DevWindow, DestroyingTheWindowDestroysPanesParentsFirstAndNeverQuits)
     const ui::PaneHandle child = ui::CreatePane(top, w->Recorder(record), {0, 0, 10, 10});
     const ui::PaneHandle other = ui::CreatePane({w->handle, 0}, w->Recorder(record), {50, 0, 100, 50});
     // A pane refusing WM_CREATE is never made.
-    const ui::PaneHandle refused = ui::CreatePane(
-        {w->handle, 0},
-        [](ui::PaneHandle, std::uint32_t m, std::uintptr_t, std::intptr_t) { return std::intptr_t(m == win::WM_CREATE ? -1 : 0); },
-        {0, 0, 1, 1});
+    const ui::PaneHandle refused = ui::CreatePane({w->handle, 0},
+                                                  [](ui::PaneHandle, std::uint32_t m, std::uintptr_t, std::intptr_t) {
+                                                      return std::intptr_t(m == win::WM_CREATE ? -1 : 0);
+                                                  },
+                                                  {0, 0, 1, 1});
     EXPECT_FALSE(refused);
     const int before = ui::DevWindowCount();
     win::Destroy(w->handle);
@@ -352,6 +352,68 @@ TEST(DevWindow, DestroyingTheWindowDestroysPanesParentsFirstAndNeverQuits)
     while (win::PeekMessage(m))
         quit = quit || m.message == win::WM_QUIT;
     EXPECT_FALSE(quit);
+}
+
+// A window is shown again only when what it shows changed, or when the whole
+// window was asked for (an expose comes as window::Invalidate).
+TEST(DevWindow, ShowsAgainOnlyWhenWhatItShowsChanged)
+{
+    DevWindow w(60, 40);
+    std::uint32_t colour = 0xAA0000;
+    const ui::PaneHandle pane = ui::CreatePane({w.handle, 0}, w.Recorder([&](ui::PaneHandle p, std::uint32_t m) {
+        if (m != win::WM_PAINT)
+            return;
+        std::vector<std::uint32_t> bits(20 * 20, colour);
+        ui::ShowPanePicture(p, reinterpret_cast<const std::uint8_t*>(bits.data()), 20, 20, 20 * 4);
+    }),
+                                               {0, 0, 30, 30});
+    w.Pump();
+    ASSERT_GE(ui::DevWindowPresentCount(w.handle), 1);
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        int presents;
+    };
+    const std::vector<Case> cases = {
+        {"nothing asked", [] {}, 0},
+        {"the same picture painted again", [&] { ui::InvalidatePane(pane); }, 0},
+        {"another picture", [&] { colour = 0x00BB00, ui::InvalidatePane(pane); }, 1},
+        {"a pane's own window asked for",
+         [&] {
+             ui::InvalidatePane({w.handle, 0});
+         },
+         0},
+        {"a scroll bar as it was", [&] { ui::SetPaneScrollInfo(pane, win::SB_VERT, {}, win::SIF_ALL); }, 0},
+        {"a scroll bar shown",
+         [&] {
+             ui::SetPaneScrollInfo(pane, win::SB_VERT, {0, 99, 10, 0, 0}, win::SIF_ALL);
+         },
+         1},
+        {"its position moved",
+         [&] {
+             ui::SetPaneScrollInfo(pane, win::SB_VERT, {0, 0, 0, 5, 0}, win::SIF_POS);
+         },
+         1},
+        {"the pane kept where it is",
+         [&] {
+             ui::MovePane(pane, {0, 0, 30, 30});
+         },
+         0},
+        {"the pane moved",
+         [&] {
+             ui::MovePane(pane, {2, 0, 32, 30});
+         },
+         1},
+        {"the same background", [&] { ui::SetDevWindowBackground(w.handle, 0xF0F0F0); }, 0},
+        {"another background", [&] { ui::SetDevWindowBackground(w.handle, 0x102030), ui::InvalidatePane(pane); }, 1},
+        {"the whole window asked for", [&] { win::Invalidate(w.handle); }, 1},
+    };
+    for (const Case& c : cases) {
+        const int before = ui::DevWindowPresentCount(w.handle);
+        c.act();
+        w.Pump();
+        EXPECT_EQ(ui::DevWindowPresentCount(w.handle) - before, c.presents) << c.what;
+    }
 }
 
 TEST(DevWindow, PaintAsksInvalidatedPanesParentsFirstAndComposeShowsTheirPictures)
@@ -376,12 +438,12 @@ TEST(DevWindow, PaintAsksInvalidatedPanesParentsFirstAndComposeShowsTheirPicture
     const int presents = ui::DevWindowPresentCount(w.handle);
     EXPECT_GE(presents, 1);
 
-    // Only what was invalidated paints again.
+    // Only what was invalidated paints again; the same picture again shows nothing new.
     painted.clear();
     ui::InvalidatePane(inner);
     w.Pump();
     EXPECT_EQ(painted, (std::vector<int>{inner.id}));
-    EXPECT_EQ(ui::DevWindowPresentCount(w.handle), presents + 1);
+    EXPECT_EQ(ui::DevWindowPresentCount(w.handle), presents);
 
     std::vector<std::uint32_t> pixels;
     int width = 0, height = 0;
@@ -403,7 +465,7 @@ TEST(DevWindow, PaintAsksInvalidatedPanesParentsFirstAndComposeShowsTheirPicture
     ASSERT_TRUE(ui::ComposeDevWindow(w.handle, pixels, width, height));
     EXPECT_EQ(at(39 - ui::kScrollBarSize - 1, 20), 0xAA0000u);
     EXPECT_EQ(at(39 - ui::kScrollBarSize, 20), 0xDCDCDCu); // arrows only: the bar is short
-    EXPECT_EQ(at(38, 33), 0xDCDCDCu); // the child is hidden under the bar
+    EXPECT_EQ(at(38, 33), 0xDCDCDCu);                      // the child is hidden under the bar
 
     // A bad picture clears the pane's, and says so.
     const std::uint8_t one[4] = {};

@@ -60,9 +60,19 @@ protected:
         for (int i = 0; i < count; ++i)
             win::SendMessage(Window(), win::WM_TIMER, 1, 0);
     }
+    // The queue pumped as the game's frame does (paints, and the timer when due,
+    // up to a bound a window repainting at every tick would pass); how often the window showed.
+    int Presents() const
+    {
+        win::Message m;
+        for (int i = 0; i < 100 && win::PeekMessage(m); ++i)
+            win::DispatchMessage(m);
+        return ui::DevWindowPresentCount(Window());
+    }
     void Mouse(const inspectorkit::CWindow& pane, std::uint32_t message, int x, int y)
     {
-        ui::SendPaneMessage(pane.GetHandle(), message, message == win::WM_LBUTTONDOWN ? std::uintptr_t(win::MK_LBUTTON) : 0u,
+        ui::SendPaneMessage(pane.GetHandle(), message,
+                            message == win::WM_LBUTTONDOWN ? std::uintptr_t(win::MK_LBUTTON) : 0u,
                             win::MakeLong(std::uint32_t(x), std::uint32_t(y)));
     }
     // A press held over one tick, then released: what the user's click does.
@@ -172,6 +182,26 @@ TEST_F(PartsWindowTest, TheEngineIsReadOnEveryThirtyFirstTick)
     EXPECT_EQ(ListedNumbers().size(), 14u);
     // The tree: one line per root.
     EXPECT_EQ(Main().GetTreeWindow()->tree.BuildTreeLines().size(), 14u);
+}
+
+// Between readings, and over readings of an engine that stands still, the
+// window shows nothing new; a part made shows at the next reading, once.
+TEST_F(PartsWindowTest, TheWindowShowsAgainOnlyWhenThePartsChanged)
+{
+    Open();
+    Tick(31);
+    const int shown = Presents();
+    EXPECT_GE(shown, 1);
+    for (int i = 0; i < 93; ++i) {
+        Tick();
+        EXPECT_EQ(Presents(), shown) << "tick " << i;
+    }
+    h.MakeCGPart(30, 0, 0, 4, 4);
+    h.Frame({});
+    Tick(31);
+    EXPECT_EQ(Presents(), shown + 1);
+    Tick(31);
+    EXPECT_EQ(Presents(), shown + 1);
 }
 
 TEST_F(PartsWindowTest, AClickedRowShowsItsPartsDetailAndTheHeaderPicksTheState)

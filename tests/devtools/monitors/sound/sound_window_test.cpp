@@ -48,10 +48,20 @@ protected:
     win::Handle Window() const { return plugin_.GetMainWindow()->GetHandle().window; }
     dpsound::CSoundListWindow& List() const { return *plugin_.GetMainWindow()->GetListWindow(); }
     void Tick() { win::SendMessage(Window(), win::WM_TIMER, 1, 0); }
+    // The queue pumped as the game's frame does (paints, and the timer when due,
+    // up to a bound a window repainting at every tick would pass); how often the window showed.
+    int Presents() const
+    {
+        win::Message m;
+        for (int i = 0; i < 100 && win::PeekMessage(m); ++i)
+            win::DispatchMessage(m);
+        return ui::DevWindowPresentCount(Window());
+    }
     // The user's mouse over the list pane, in the pane's client coordinates.
     void ListMouse(std::uint32_t message, int x, int y)
     {
-        ui::SendPaneMessage(List().GetHandle(), message, message == win::WM_LBUTTONDOWN ? std::uintptr_t(win::MK_LBUTTON) : 0u,
+        ui::SendPaneMessage(List().GetHandle(), message,
+                            message == win::WM_LBUTTONDOWN ? std::uintptr_t(win::MK_LBUTTON) : 0u,
                             win::MakeLong(std::uint32_t(x), std::uint32_t(y)));
     }
     void Click(int x, int y)
@@ -161,6 +171,30 @@ TEST_F(SoundWindowTest, TheEngineIsReadOnEverySecondTimerTick)
     Tick();
     Tick();
     EXPECT_EQ(Channels(), (std::vector<int>{1, 2, 3, 4, 5, 6}));
+}
+
+// The list is read every second tick and the window shows nothing new while
+// the engine stands still; a channel loaded shows in the next reading tick, once.
+TEST_F(SoundWindowTest, TheWindowShowsAgainOnlyWhenTheChannelsChanged)
+{
+    LoadMusicFromMemory(5, true);
+    LoadEffect(1, 1, true);
+    Open();
+    Tick();
+    const int shown = Presents();
+    EXPECT_GE(shown, 1);
+    for (int i = 0; i < 60; ++i) {
+        Tick();
+        EXPECT_EQ(Presents(), shown) << "tick " << i;
+    }
+    // Loaded, not started: a sound just started reads another position once it plays.
+    LoadEffect(2, 2, false);
+    Tick();
+    Tick();
+    EXPECT_EQ(Presents(), shown + 1);
+    for (int i = 0; i < 10; ++i)
+        Tick();
+    EXPECT_EQ(Presents(), shown + 1);
 }
 
 TEST_F(SoundWindowTest, CaptionClicksSortAndTheGroupDialogFilters)
