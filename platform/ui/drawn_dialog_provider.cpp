@@ -136,10 +136,12 @@ private:
     }
 
     // A key released before any frame saw it down would never have been
-    // pressed for the controls (the toolkit reads keys as held or not).
+    // pressed for the controls (the toolkit reads keys as held or not); nor
+    // would a chord whose modifier is released first (Ctrl, A, up Ctrl, up
+    // A): every release waits while a press has not been seen.
     bool WaitsForFrame(const SDL_Event& event) const
     {
-        return surface_ && event.type == SDL_KEYUP && keysDown_.count(event.key.keysym.scancode) != 0;
+        return surface_ && event.type == SDL_KEYUP && !keysDown_.empty();
     }
 
     void Deliver(const SDL_Event& event)

@@ -105,7 +105,10 @@ start_at() {
 answers_no() {
     xdotool key "$@"
     waits "the question gone after $*" 10 alone
-    kill -0 "$pid" 2>/dev/null || fail "$* answered Yes, not No ($desktop)"
+    # The game's pump still answers: two pings, one after the other (a game
+    # told Yes destroys its window instead).
+    "$WM_PING" "$win" 10000 >/dev/null 2>&1 && "$WM_PING" "$win" 10000 >/dev/null 2>&1 &&
+        kill -0 "$pid" 2>/dev/null || fail "$* answered Yes, not No ($desktop)"
     echo "$* answers No ($desktop)"
 }
 # answers_yes KEYS...: the keys typed to the question answer Yes: the game ends.
