@@ -878,8 +878,11 @@ bool PostPaneMessage(PaneHandle pane, std::uint32_t message, std::uintptr_t wpar
     return true;
 }
 
-std::intptr_t DefPaneProcedure(PaneHandle pane, std::uint32_t message, std::uintptr_t, std::intptr_t lparam)
+std::intptr_t DefPaneProcedure(PaneHandle pane, std::uint32_t message, std::uintptr_t wparam, std::intptr_t lparam)
 {
+    // A pane's system keys are its window's: Alt+F4 closes the window.
+    if (message == window::WM_SYSKEYDOWN)
+        return window::DefaultProcedure(pane.window, message, wparam, lparam);
     if (message == window::WM_RBUTTONUP) {
         int x = window::PointX(lparam), y = window::PointY(lparam);
         if (PaneToScreen(pane, x, y))

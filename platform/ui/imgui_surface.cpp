@@ -312,6 +312,17 @@ void CImGuiSurface::Feed(const SDL_Event& event)
 {
     Select();
     ImGui_ImplSDL2_ProcessEvent(&event);
+    // The backend reads the modifiers as they are now, when a key waiting for
+    // its frame may come after its chord's Ctrl went up: the key keeps the
+    // modifiers it was pressed with.
+    if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) {
+        ImGuiIO& io = ImGui::GetIO();
+        const Uint16 mod = event.key.keysym.mod;
+        io.KeyShift = (mod & KMOD_SHIFT) != 0;
+        io.KeyCtrl = (mod & KMOD_CTRL) != 0;
+        io.KeyAlt = (mod & KMOD_ALT) != 0;
+        io.KeySuper = (mod & KMOD_GUI) != 0;
+    }
 }
 
 bool CImGuiSurface::BeginFrame()

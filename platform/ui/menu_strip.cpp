@@ -236,8 +236,9 @@ public:
         if (!nowOpen && wasOpen)
             NotifyMenuClosed(owner);
         // A new bar is laid out in its first frame and shown from the second; an open
-        // menu keeps drawing so that a press and its release land in frames of their own.
-        if (++framesDrawn_ == 1 || nowOpen || mouseDown)
+        // menu keeps drawing so that a press and its release land in frames of their own,
+        // and one just closed is drawn away at once (before a command it chose opens a dialog).
+        if (++framesDrawn_ == 1 || nowOpen || wasOpen || mouseDown)
             window::Invalidate(owner);
     }
 
@@ -262,7 +263,9 @@ private:
         int item;
     };
 
-    bool MenuShown() const { return open_ || PopupActive(); }
+    // A menu Escape closed is gone for the input after it, as a chosen item's
+    // menu is: the next click is the window's even if no frame comes before it.
+    bool MenuShown() const { return (open_ || PopupActive()) && !keyClose_; }
 
     // Keys in an open menu, as the system's menus take them: Up and Down move
     // the highlight round the items (separators and grey items passed over),

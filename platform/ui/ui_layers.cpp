@@ -46,7 +46,10 @@ IUiLayer* LayerFor(Handle window)
 
 // While a modal dialog runs, every other window is as a disabled one: its
 // input and close requests are dropped, and the dialog is brought up in its
-// place when the user turns to it (a second close request opens no second question).
+// place when the user turns to it (a second close request opens no second
+// question). Nor is it activated: the keyboard coming to it (late, maybe,
+// from before the dialog showed) goes on to the dialog, and the window never
+// hears of it, so it does not raise itself over the dialog.
 bool KeptFromModal(Handle window, const SDL_Event& event)
 {
     if (!g_modal || window == g_modal || !window::IsWindow(g_modal))
@@ -56,9 +59,10 @@ bool KeptFromModal(Handle window, const SDL_Event& event)
     if (event.type != SDL_WINDOWEVENT)
         return false;
     const bool close = event.window.event == SDL_WINDOWEVENT_CLOSE;
-    if (close || event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
-        window::SetFocus(g_modal);
-    return close;
+    const bool activated = event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
+    if (close || activated)
+        window::RaiseAndTakeKeyboard(g_modal);
+    return close || activated;
 }
 
 bool Observe(Handle window, const SDL_Event& event)

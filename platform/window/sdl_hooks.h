@@ -26,6 +26,11 @@ int MenuStripHeight(Handle window);
 SDL_Window* GetSdlWindow(Handle window);
 Handle FromSdlWindowId(Uint32 windowId);
 
+// Raises a shown window above the others and gives it the keyboard (a box
+// as it opens or comes back): through the window manager when one runs, by
+// itself on a bare X server, where nothing else would.
+void RaiseAndTakeKeyboard(Handle window);
+
 // Test seam: chooses the SDL backend (true) or the headless one regardless of
 // the display, e.g. to run the SDL path on SDL's dummy driver. Refused (false)
 // while windows exist.

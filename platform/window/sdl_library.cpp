@@ -38,6 +38,7 @@
     X(SDL_GetCurrentVideoDriver)                                                                                       \
     X(SDL_GetDesktopDisplayMode)                                                                                       \
     X(SDL_GetDisplayBounds)                                                                                            \
+    X(SDL_GetDisplayUsableBounds)                                                                                      \
     X(SDL_GetDisplayMode)                                                                                              \
     X(SDL_GetError)                                                                                                    \
     X(SDL_GetGlobalMouseState)                                                                                         \
@@ -53,6 +54,7 @@
     X(SDL_GetScancodeName)                                                                                             \
     X(SDL_GetWindowBordersSize)                                                                                        \
     X(SDL_GetWindowData)                                                                                               \
+    X(SDL_GetWindowDisplayIndex)                                                                                       \
     X(SDL_GetWindowFlags)                                                                                              \
     X(SDL_GetWindowFromID)                                                                                             \
     X(SDL_GetWindowID)                                                                                                 \

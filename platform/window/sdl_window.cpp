@@ -569,6 +569,16 @@ SDL_Window* GetSdlWindow(Handle window)
     return o ? o->Sdl() : nullptr;
 }
 
+void RaiseAndTakeKeyboard(Handle window)
+{
+    const CSdlWindow* o = SdlWindowOf(window);
+    if (!o || !o->IsVisible())
+        return;
+    SDL_RaiseWindow(o->Sdl());
+    if (x11::WithoutManager(o->Sdl()))
+        SDL_SetWindowInputFocus(o->Sdl());
+}
+
 Handle FromSdlWindowId(Uint32 windowId)
 {
     // No SDL window exists before the display was started.

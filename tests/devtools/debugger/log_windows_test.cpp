@@ -3,10 +3,13 @@
 // golden pictures of a page with a selection and of the script log window.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -85,7 +88,7 @@ protected:
         if (!platform::registry::ReadValue(kViewerKey, name, value) || value.bytes.size() != 4)
             return 0xFFFFFFFF;
         return std::uint32_t(value.bytes[0]) | std::uint32_t(value.bytes[1]) << 8 |
-               std::uint32_t(value.bytes[2]) << 16 | std::uint32_t(value.bytes[3]) << 24;
+            std::uint32_t(value.bytes[2]) << 16 | std::uint32_t(value.bytes[3]) << 24;
     }
     std::intptr_t Text(const std::string& text)
     {
@@ -176,8 +179,8 @@ TEST_F(LogWindowsTest, ALogPageWithASelection)
     ui::SendPaneMessage(page->GetHandle(), pw::WM_MOUSEMOVE, 0, Point(50, 22));
     ui::SendPaneMessage(page->GetHandle(), pw::WM_LBUTTONUP, 0, Point(50, 22));
     EXPECT_EQ(viewer->GetPage(0)->GetCopyText(), "c def\r\n" + std::string(Sjis("ログ表")));
-    testsupport::ExpectGoldenPicture(Compose(viewer->GetWindow()->GetWindow()), kGoldenFolder,
-                                     "log_page_selection.png", 0);
+    testsupport::ExpectGoldenPicture(Compose(viewer->GetWindow()->GetWindow()), kGoldenFolder, "log_page_selection.png",
+                                     0);
 
     // Ctrl+C on the focused page, and the context menu's copy as the viewer window hands it to the page shown.
     const pw::Handle window = viewer->GetWindow()->GetWindow();
@@ -208,8 +211,7 @@ TEST_F(LogWindowsTest, TheScriptLogWindow)
     for (int i = 3; i <= 6; ++i)
         viewer->AddText(("line " + std::to_string(i) + "\n").c_str());
     ASSERT_EQ(viewer->Open(), 1);
-    testsupport::ExpectGoldenPicture(Compose(viewer->GetWindow().GetWindow()), kGoldenFolder, "crayfish_window.png",
-                                     0);
+    testsupport::ExpectGoldenPicture(Compose(viewer->GetWindow().GetWindow()), kGoldenFolder, "crayfish_window.png", 0);
     // The system close takes the window away and leaves the game running.
     pw::SendMessage(viewer->GetWindow().GetWindow(), pw::WM_CLOSE, 0, 0);
     EXPECT_EQ(viewer->IsOpen(), 0);
@@ -315,6 +317,113 @@ TEST_F(LogViewerSmoke, APagesMenuIsWorkedByTheKeys)
     tmp_.Write("keys.stop", "");
     for (int i = 0; i < 500 && !std::filesystem::exists(done); ++i)
         frames(1);
+    kDPLogViewerComponent.release();
+}
+
+namespace {
+
+// A shell command's standard output.
+std::string Output(const std::string& command)
+{
+    std::string out;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        std::size_t got = 0;
+        while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            out.append(buffer, got);
+        ::pclose(pipe);
+    }
+    return out;
+}
+
+// A rectangle of the screen as RGB bytes.
+std::string ScreenRgb(int x, int y, int width, int height)
+{
+    return Output("timeout 10 import -window root -crop " + std::to_string(width) + "x" + std::to_string(height) + "+" +
+                  std::to_string(x) + "+" + std::to_string(y) + " -depth 8 rgb:- 2>/dev/null");
+}
+
+// Polls check every 100 ms for up to seconds.
+template <class Check>
+bool Within(int seconds, Check check)
+{
+    for (int i = 0; i < seconds * 10; ++i) {
+        if (check())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return check();
+}
+
+} // namespace
+
+// The viewer's menu chose "save as": the menu is gone from the window while
+// the save dialog the command opened is up, not left drawn over the page.
+TEST_F(LogViewerSmoke, AMenuIsGoneWhileTheDialogItsCommandOpenedIsUp)
+{
+    if (const std::string why = testsupport::WhyNoXDisplay(true); !why.empty())
+        GTEST_SKIP() << why;
+
+    platform::registry::WriteDWORD(kViewerKey, "WindowX", 0);
+    platform::registry::WriteDWORD(kViewerKey, "WindowY", 0);
+    platform::registry::WriteDWORD(kViewerKey, "WindowWidth", 900);
+    platform::registry::WriteDWORD(kViewerKey, "WindowHeight", 700);
+    ASSERT_TRUE(kDPLogViewerComponent.create({}));
+    dplogviewer::COutputLog* viewer = GetDPLogViewer();
+    ASSERT_TRUE(viewer->Open());
+    DebugPrint("one\ntwo\n");
+    const auto frames = [](int count) {
+        for (int i = 0; i < count; ++i) {
+            PumpWithoutQuit();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    };
+    frames(20);
+    const pw::Handle window = viewer->GetWindow()->GetWindow();
+    pw::Rect rect;
+    ASSERT_TRUE(pw::GetWindowRect(window, rect));
+    int clientX = 0, clientY = 0;
+    ASSERT_TRUE(pw::ClientToScreen(window, clientX, clientY));
+    // Where the file menu drops down: under its caption, at the strip's left.
+    const int areaX = rect.left + 4, areaY = clientY + 4, areaWidth = 100, areaHeight = 24;
+    const std::string page = ScreenRgb(areaX, areaY, areaWidth, areaHeight);
+    ASSERT_EQ(page.size(), std::size_t(areaWidth * areaHeight * 3));
+    const std::string windows =
+        testsupport::FindWindowCommand("--visible --pid " + std::to_string(::getpid())) + " 2>/dev/null";
+    const std::string before = Output(windows);
+
+    // The person: opens the menu with the pointer, chooses with the keys,
+    // looks at the window while the dialog is up, then closes the dialog.
+    std::atomic<bool> done{false}, menuShown{false}, dialogShown{false}, menuGone{false};
+    std::thread person([&] {
+        std::system(("timeout 10 xdotool mousemove " + std::to_string(rect.left + 15) + " " +
+                     std::to_string((rect.top + clientY) / 2) + " click 1")
+                        .c_str());
+        menuShown = Within(10, [&] { return ScreenRgb(areaX, areaY, areaWidth, areaHeight) != page; });
+        std::system("timeout 10 xdotool key Down Return");
+        std::string dialog;
+        dialogShown = Within(10, [&] {
+            std::istringstream ids(Output(windows));
+            for (std::string id; ids >> id;)
+                if (before.find(id) == std::string::npos)
+                    dialog = id;
+            return !dialog.empty();
+        });
+        menuGone = dialogShown && Within(5, [&] { return ScreenRgb(areaX, areaY, areaWidth, areaHeight) == page; });
+        // Escape ends the dialog, which has the keyboard; never leave the test waiting in it.
+        for (int i = 0; i < 5 && !dialog.empty() && Output(windows).find(dialog) != std::string::npos; ++i)
+            std::system(((i == 0 ? "timeout 10 xdotool key Escape"
+                                 : "timeout 10 xdotool windowfocus --sync " + dialog + " key Escape") +
+                         "; sleep 1")
+                            .c_str());
+        done = true;
+    });
+    while (!done)
+        frames(1);
+    person.join();
+    EXPECT_TRUE(menuShown);
+    EXPECT_TRUE(dialogShown);
+    EXPECT_TRUE(menuGone) << "the menu stayed drawn while the dialog was up";
     kDPLogViewerComponent.release();
 }
 

@@ -14,10 +14,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <thread>
 
+#include <GL/gl.h>
 #include <SDL.h>
 
 #include "base/interfaces/worker_thread.h"
@@ -25,6 +27,7 @@
 #include "base/thread/worker_thread_manager.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/ui_layers.h"
+#include "platform/window/gl_window.h"
 #include "platform/window/main_thread.h"
 #include "platform/window/sdl_hooks.h"
 #include "tests/support/test_window.h"
@@ -478,4 +481,87 @@ TEST(DrawnMessageBoxSmoke, ABoxFromAWorkerIsShownOwnedAndLabelledAsOnTheMainThre
             << what << ": the box looks other than the one asked on the main thread";
     }
     win::Destroy(owner);
+}
+
+// A box without an owner (an error before the game's window exists, or from
+// a thread of no window) is shown above the process's other windows and
+// takes the keyboard; minimised where a window manager offers it, it comes
+// back above them, keyboard and all: Return typed with no focus given
+// answers it.
+TEST(DrawnMessageBoxSmoke, ABoxWithoutAnOwnerIsAboveTheProcesssWindowsWithTheKeyboard)
+{
+    if (const std::string why = testsupport::WhyNoXDisplay(true); !why.empty())
+        GTEST_SKIP() << why;
+    // Another window of the process under the box, painted red, which takes
+    // the keyboard when it is activated, as the game's window does.
+    win::CreateParams params;
+    params.title = "another window";
+    params.clientWidth = 800;
+    params.clientHeight = 600;
+    params.procedure = [](win::Handle window, std::uint32_t message, std::uintptr_t wparam, std::intptr_t lparam) {
+        if (message == win::WM_ACTIVATE && (wparam & 0xFFFF) != win::WA_INACTIVE)
+            win::SetFocus(window);
+        if (message != win::WM_PAINT)
+            return win::DefaultProcedure(window, message, wparam, lparam);
+        SDL_Window* sdl = win::GetSdlWindow(window);
+        SDL_GL_MakeCurrent(sdl, win::GetGLContext(window));
+        glClearColor(1, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        SDL_GL_SwapWindow(sdl);
+        return std::intptr_t(0);
+    };
+    const win::Handle other = win::Create(params);
+    ASSERT_NE(other, nullptr);
+    win::Show(other, win::ShowCommand::Show);
+    const std::string otherId = testsupport::ShownWindow("another window");
+    ASSERT_FALSE(otherId.empty());
+    ASSERT_TRUE(Within(10, [&] {
+        win::Message message;
+        while (win::PeekMessage(message))
+            win::DispatchMessage(message);
+        return Output("xdotool getwindowfocus 2>/dev/null") == otherId + "\n" || !UnderWindowManager();
+    }));
+
+    struct {
+        bool shownAbove = false, hadKeyboard = false, cameBackAbove = true, cameBackWithKeyboard = true;
+    } seen;
+    std::thread person([&] {
+        const std::string box = testsupport::ShownWindow("ownerless box");
+        if (box.empty())
+            return;
+        const std::string id = std::to_string(Number(box));
+        // Above: the box's own face where it stands on the screen, not the red beneath.
+        const auto above = [&] {
+            const std::string info = Output("xwininfo -id " + id);
+            const auto field = [&](const char* name) {
+                const std::size_t at = info.find(name);
+                return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + std::strlen(name));
+            };
+            const int x = field("Absolute upper-left X:"), y = field("Absolute upper-left Y:");
+            const std::string rgb = Output("import -window root -crop 1x1+" + std::to_string(x + 3) + "+" +
+                                           std::to_string(y + 3) + " -depth 8 rgb:- 2>/dev/null");
+            return Viewable(id) && rgb.size() == 3 && std::uint8_t(rgb[1]) > 128;
+        };
+        const auto keyboard = [&] { return Output("xdotool getwindowfocus 2>/dev/null") == id + "\n"; };
+        seen.shownAbove = Within(10, above);
+        seen.hadKeyboard = Within(10, keyboard);
+        if (UnderWindowManager()) {
+            std::system(("timeout 5 xdotool windowminimize --sync " + id + " >/dev/null 2>&1").c_str());
+            seen.cameBackAbove = Within(10, above);
+            seen.cameBackWithKeyboard = Within(10, keyboard);
+        }
+        std::system("timeout 5 xdotool key Return");
+        // Never leave the test waiting in the box.
+        if (!Within(5, [&] { return !Viewable(id); }))
+            std::system(("timeout 5 xdotool windowactivate --sync " + id + " key Escape >/dev/null 2>&1").c_str());
+    });
+    const ui::MessageBoxRequest request{nullptr, "ownerless box", "ゲームを開始できません",
+                                        ui::MessageButtons::OkCancel};
+    EXPECT_EQ(ui::DrawnMessageBoxBackend().Show(request), ui::MessageAnswer::Ok);
+    person.join();
+    EXPECT_TRUE(seen.shownAbove) << "the box was not shown above the process's other window";
+    EXPECT_TRUE(seen.hadKeyboard) << "the box did not take the keyboard as it showed";
+    EXPECT_TRUE(seen.cameBackAbove) << "minimised, the box came back below the other window";
+    EXPECT_TRUE(seen.cameBackWithKeyboard) << "minimised, the box came back without the keyboard";
+    win::Destroy(other);
 }

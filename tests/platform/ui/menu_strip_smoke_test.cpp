@@ -199,6 +199,7 @@ namespace {
 struct Heard {
     bool painting = true;
     bool command = false;
+    bool menuOpen = false; // as WM_MENUSELECT told
     int presses = 0, releases = 0;
 };
 Heard g_heard;
@@ -215,6 +216,7 @@ std::intptr_t RecordInput(win::Handle window, std::uint32_t message, std::uintpt
         g_heard.command = g_heard.command || (wparam & 0xFFFF) == 40003;
         g_heard.painting = false;
         return 0;
+    case win::WM_MENUSELECT: g_heard.menuOpen = !((wparam >> 16 & 0xFFFF) == 0xFFFF && lparam == 0); return 0;
     case win::WM_LBUTTONDOWN: ++g_heard.presses; return 0;
     case win::WM_LBUTTONUP: ++g_heard.releases; return 0;
     default: return win::DefaultProcedure(window, message, wparam, lparam);
@@ -256,6 +258,45 @@ TEST(MenuStripSmoke, AClickAfterAChosenItemIsTheWindowsBeforeTheNextFrame)
     }
     EXPECT_EQ(g_heard.presses, 1);
     EXPECT_EQ(g_heard.releases, 1);
+    win::Destroy(window);
+    ui::DestroyMenu(bar);
+}
+
+// A menu closed with Escape is gone at once, as a chosen item's menu is: a
+// click that comes with the pointer's move before the next frame is the window's.
+TEST(MenuStripSmoke, AClickRightAfterEscapeClosedTheMenuIsTheWindows)
+{
+    if (const std::string why = testsupport::WhyNoXDisplay(true); !why.empty())
+        GTEST_SKIP() << why;
+
+    g_heard = Heard{};
+    const auto [window, bar] = OpenWithSystemMenu("escape", RecordInput);
+    ASSERT_NE(window, nullptr);
+    const int strip = win::MenuStripHeight(window);
+    const std::string id = testsupport::ShownWindow("escape");
+    ASSERT_FALSE(id.empty());
+    const std::string at = "mousemove --window " + id + " ";
+    // The press on the caption gave the window the keyboard, as a click does.
+    ASSERT_TRUE(Xdotool(at + "20 " + std::to_string(strip / 2) + " click 1"));
+    // An open menu keeps asking for frames: messages are taken one at a time until it shows open.
+    win::Message message;
+    for (int i = 0; i < 1000 && !g_heard.menuOpen; ++i) {
+        if (win::PeekMessage(message))
+            win::DispatchMessage(message);
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(g_heard.menuOpen);
+    // One command: the events all wait for the game's next frame.
+    ASSERT_TRUE(Xdotool("key Escape " + at + "100 " + std::to_string(strip + 100) + " click 1"));
+    for (int i = 0; i < 50 && g_heard.releases == 0; ++i) {
+        DrainQueue();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(g_heard.presses, 1);
+    EXPECT_EQ(g_heard.releases, 1);
+    DrainQueue();
+    EXPECT_FALSE(g_heard.menuOpen);
     win::Destroy(window);
     ui::DestroyMenu(bar);
 }

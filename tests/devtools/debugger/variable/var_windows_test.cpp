@@ -628,6 +628,16 @@ protected:
         platform::registry::WriteDWORD(kMainKey, "WindowY", 0);
         VarWindows::SetUp();
     }
+    // A few frames of the watch: it shows and draws its panes.
+    static void Settle()
+    {
+        for (int i = 0; i < 10; ++i) {
+            pw::Message message;
+            while (pw::PeekMessage(message))
+                pw::DispatchMessage(message);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
     bool EditOnScreen(int row, const std::function<void(const std::string& id)>& act);
     bool EditOnScreen(int row, const std::string& keys) { return EditOnScreen(row, Keys(keys)); }
     static std::function<void(const std::string&)> Keys(const std::string& keys)
@@ -845,15 +855,64 @@ bool VarWatchSmoke::EditOnScreen(int row, const std::function<void(const std::st
     return shown && ended;
 }
 
-TEST_F(VarWatchSmoke, TypedValuesAreStoredOnReturnOnly)
+// A quick Ctrl+A chord, its keys up before a frame of the editor may see
+// the A, still selects the whole text, so typing replaces it; ten times over.
+TEST_F(VarWatchSmoke, AQuickCtrlASelectsTheWholeText)
 {
     frame->Tabs().Select(1);
+    Settle();
     for (int i = 0; i < 10; ++i) {
+        // End first: the text the editor opens with is selected already.
+        ASSERT_TRUE(EditOnScreen(0,
+                                 "key --delay 50 End && timeout 10 xdotool key ctrl+a && "
+                                 "timeout 10 xdotool key --delay 50 4 2 Return"));
+        EXPECT_EQ(m.Global(0), 42) << i;
+    }
+}
+
+// Alt+F4 typed to the watch closes it as its close box does: the keyboard
+// is the window's after a click on one of its panes, which hands the key on
+// (without a window manager nothing else takes it).
+TEST_F(VarWatchSmoke, AltF4ClosesTheWatch)
+{
+    frame->Tabs().Select(1);
+    Settle();
+    const pw::Handle window = frame->GetWindow();
+    const std::string windows =
+        testsupport::FindWindowCommand("--visible --pid " + std::to_string(::getpid())) + " 2>/dev/null";
+    int sx = 150, sy = 16 * 6 + 5; // the row of a bool
+    ASSERT_TRUE(ui::PaneToScreen(Pane(CVarWnd::kGlobals).GetHandle(), sx, sy));
+    std::atomic<bool> done{false};
+    std::thread person([&] {
+        std::system(
+            ("timeout 10 xdotool mousemove --sync " + std::to_string(sx) + " " + std::to_string(sy) + " click 1")
+                .c_str());
+        // A person types once the window is in front of them.
+        const auto focused = [] {
+            const std::string id = Output("timeout 10 xdotool getwindowfocus 2>/dev/null");
+            return id.substr(0, id.find('\n'));
+        };
+        for (int i = 0; i < 50 && !Words(Output(windows)).count(focused()); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::system("timeout 10 xdotool key alt+F4");
+        done = true;
+    });
+    // The watch's pump runs until the key has gone out and the window has gone (20 s at most).
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while ((!done || pw::IsWindow(window)) && std::chrono::steady_clock::now() < end) {
         pw::Message message;
         while (pw::PeekMessage(message))
             pw::DispatchMessage(message);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+    person.join();
+    EXPECT_FALSE(pw::IsWindow(window));
+}
+
+TEST_F(VarWatchSmoke, TypedValuesAreStoredOnReturnOnly)
+{
+    frame->Tabs().Select(1);
+    Settle();
     // The edit holds the value selected: typing replaces it; Return stores it.
     ASSERT_TRUE(EditOnScreen(0, "key --delay 50 1 2 Return"));
     EXPECT_EQ(m.Global(0), 12);
