@@ -242,6 +242,46 @@ TEST_F(WindowQueueTest, TimersFireWithoutPilingUpAndStopWhenKilled)
     EXPECT_FALSE(pw::PeekMessage(m));
 }
 
+// A pump run inside a message (a modal box's) is no part of the round of the
+// pump around it: a timer that came due after that round began fires there,
+// and a window the round has painted paints again.
+TEST_F(WindowQueueTest, APumpInsideAMessageIsNoPartOfTheRoundAroundIt)
+{
+    std::uint64_t now = 1000;
+    pw::SetQueueClockForTesting([&now] { return now; });
+    int ticks = 0, paints = 0;
+    onMessage = [&](pw::Handle w, std::uint32_t m, std::uintptr_t, std::intptr_t) -> std::intptr_t {
+        ticks += m == pw::WM_TIMER;
+        paints += m == pw::WM_PAINT;
+        if (m == pw::WM_USER) {
+            now += 50;
+            pw::Invalidate(w);
+            pw::Message inner;
+            while (pw::PeekMessage(inner))
+                pw::DispatchMessage(inner);
+        }
+        return 0;
+    };
+    const pw::Handle w = Make();
+    Drain();
+    ASSERT_TRUE(pw::SetTimer(w, 1, 10));
+    pw::Invalidate(w);
+    {
+        const pw::PumpRound round;
+        pw::Message m;
+        ASSERT_TRUE(pw::PeekMessage(m));
+        EXPECT_EQ(m.message, pw::WM_PAINT);
+        pw::DispatchMessage(m);
+        pw::PostMessage(w, pw::WM_USER, 0, 0);
+        ASSERT_TRUE(pw::PeekMessage(m));
+        pw::DispatchMessage(m);
+        EXPECT_FALSE(pw::PeekMessage(m));
+    }
+    EXPECT_EQ(ticks, 1);
+    EXPECT_EQ(paints, 2);
+    pw::SetQueueClockForTesting(nullptr);
+}
+
 TEST_F(WindowQueueTest, InvalidateGivesOnePaintAfterPostedMessages)
 {
     pw::Handle w = Make();
