@@ -8,8 +8,10 @@
 # the release sent together). Before, the frame that first read the pointer
 # in the view also took the press, which the game then lost.
 #
-# The server has no window manager: the keyboard is given to the game window
-# with xdotool's windowfocus, as a click on it would.
+# On a bare server and under a window manager: the keyboard is given to the
+# game window with xdotool's windowfocus, as a click on it would, and the
+# windows are put apart as a person would (a manager's frames may shift them
+# a little from the places asked).
 #
 # Usage (on an X server of its own, as ctest runs it under xvfb-run):
 #   demo_pointer_enters.sh TobinRun demo-debug-folder work-folder
@@ -46,12 +48,19 @@ jump_onto_log() {
     until_seen "the log line paged back after a tap from $2" 30 log_paged
 }
 
+# left_of_the_game ID: the window lies at the screen's left, clear of the game's view.
+left_of_the_game() {
+    local x y
+    read -r x y < <(origin "$1") && ((x < 300 && y >= $2))
+}
+
 start_game
-# The developer's windows open at the screen's top left: the game window is
-# put beside them, as a person would before playing.
+# The game window to the right, the developer windows to the left of it.
 xdotool windowmove "$win" 896 0
-until_seen "the game window moved beside the developer windows" 30 eval 'locate_view && ((ox == 896))'
+until_seen "the game window moved to the right" 30 eval 'locate_view && ((ox >= 896))'
 crayfish=$(wait_window "TobinRun Demo script log") || fail "no script log window"
+xdotool windowmove "$crayfish" 0 0
+until_seen "the script log window at the left" 30 left_of_the_game "$crayfish" 0
 until_seen "the title's Log button" 60 normal 410
 
 jump_onto_log "$crayfish" "the script's log window"
@@ -59,7 +68,7 @@ jump_onto_log "$crayfish" "the script's log window"
 plugin 1
 watch=$(wait_window "変数デバッガ") || fail "no variable watch window after its menu entry"
 xdotool windowmove "$watch" 0 300
-until_seen "the variable watch moved" 30 eval 'read -r wx wy < <(origin "$watch") && ((wx == 0 && wy == 300))'
+until_seen "the variable watch at the left" 30 left_of_the_game "$watch" 300
 jump_onto_log "$watch" "the variable watch"
 
 kill -0 "$pid" 2>/dev/null || fail "the game ended"
