@@ -462,7 +462,7 @@ bool CMainWindow::Pump(bool leaveGameInput)
     if (quitReceived_ || IsResetPending())
         return false;
     // Timers that come due while this pump runs (their own work may be what
-    // takes the time) and paints asked for again wait for the next frame.
+    // takes the time) wait for the next frame.
     const pw::PumpRound round;
     // The frames know where the pointer is: their last look found it in the
     // view, or the window has taken a mouse message there since (a look

@@ -34,13 +34,11 @@ std::uint64_t NowMs()
     return std::uint64_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
-// The pump rounds under way, the innermost last: when each began, the
-// windows it painted and how deep in procedures and served calls its pump
-// runs. A pump inside a message or a served call (a modal box) is no part of
-// the round around it.
+// The pump rounds under way, the innermost last: when each began and how
+// deep in procedures and served calls its pump runs. A pump inside a message
+// or a served call (a modal box) is no part of the round around it.
 struct Round {
     std::uint64_t startMs;
-    std::vector<WindowObject*> painted;
     int depth;
 };
 std::vector<Round> g_rounds;
@@ -166,18 +164,11 @@ bool TakePaint(Message& message)
     const std::vector<WindowObject*>& windows = detail::LiveWindows();
     const auto last = std::find(windows.begin(), windows.end(), g_lastPainted);
     const std::size_t start = last == windows.end() ? 0 : std::size_t(last - windows.begin()) + 1;
-    // A window paints once a round: one that asks again from its paint waits for the next.
-    Round* round = CurrentRound();
-    const auto paintedThisRound = [round](WindowObject* o) {
-        return round && std::find(round->painted.begin(), round->painted.end(), o) != round->painted.end();
-    };
     for (std::size_t i = 0; i < windows.size(); ++i) {
         WindowObject* o = windows[(start + i) % windows.size()];
-        if (o->needsPaint && !paintedThisRound(o)) {
+        if (o->needsPaint) {
             o->needsPaint = false;
             g_lastPainted = o;
-            if (round)
-                round->painted.push_back(o);
             message = Message{o, WM_PAINT, 0, 0};
             return true;
         }
@@ -358,7 +349,7 @@ bool SetTimer(Handle window, std::uintptr_t id, std::uint32_t periodMs)
     return true;
 }
 
-PumpRound::PumpRound() { g_rounds.push_back(Round{NowMs(), {}, Depth()}); }
+PumpRound::PumpRound() { g_rounds.push_back(Round{NowMs(), Depth()}); }
 
 PumpRound::~PumpRound() { g_rounds.pop_back(); }
 

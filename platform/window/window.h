@@ -80,9 +80,9 @@ bool SetTimer(Handle window, std::uintptr_t id, std::uint32_t periodMs);
 bool KillTimer(Handle window, std::uintptr_t id);
 
 // One round of a pump, while it lives: PeekMessage fires only the timers due
-// when it began, each once, and paints each window once, so a round ends
-// however long their work takes; what comes due meanwhile waits for the next.
-// Without one, whatever is due when asked.
+// when it began, each once, so a round ends however long their work takes;
+// what comes due meanwhile waits for the next. Without one, whatever is due
+// when asked.
 class PumpRound {
 public:
     PumpRound();

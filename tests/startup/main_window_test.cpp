@@ -296,31 +296,25 @@ std::vector<std::uint32_t> QueuedFor(pw::Handle window)
 }
 
 // Two windows' 33 ms timers whose work takes 40 ms (developer windows' ticks
-// on a slow machine), and a window that asks for a paint again from its
-// paint: a frame's pump serves each timer and each paint once, the ones that
-// came due while it ran waiting for the next frame's pump; before, the pump
-// went on as long as any came due, and frames waited behind their ticks.
-TEST_F(MainWindowTest, APumpServesEachTimerAndPaintOnce)
+// on a slow machine): a frame's pump serves each once, the ticks that came
+// due while it ran waiting for the next frame's pump; before, the pump went
+// on as long as any came due, and frames waited behind their ticks.
+TEST_F(MainWindowTest, APumpServesEachTimerOnce)
 {
     ASSERT_TRUE(mainSystem_.Init("", nullptr));
     kelp0::CMainWindow& window = mainSystem_.GetWindow();
     window.DrainMessages();
     std::uint64_t now = platform::clock::MonotonicMilliseconds();
     pw::SetQueueClockForTesting([&now] { return now; });
-    std::map<std::pair<pw::Handle, std::uint32_t>, int> served;
-    const auto count = [&](pw::Handle w, std::uint32_t m) { return served[std::pair(w, m)]; };
+    std::map<pw::Handle, int> ticks;
     const auto slowWindow = [&] {
         pw::CreateParams params;
         params.messageOnly = true;
         params.procedure = [&](pw::Handle w, std::uint32_t m, std::uintptr_t wp, std::intptr_t lp) {
-            if (m != pw::WM_TIMER && m != pw::WM_PAINT)
+            if (m != pw::WM_TIMER)
                 return pw::DefaultProcedure(w, m, wp, lp);
             now += 40;
-            // Stops asking after ten times, so that a pump that never stops serving them ends.
-            const int times = ++served[std::pair(w, m)];
-            if (m == pw::WM_PAINT && times < 10)
-                pw::Invalidate(w);
-            if (m == pw::WM_TIMER && times >= 10)
+            if (++ticks[w] >= 10) // so that a pump that never stops serving it ends
                 pw::KillTimer(w, wp);
             return std::intptr_t(0);
         };
@@ -329,13 +323,11 @@ TEST_F(MainWindowTest, APumpServesEachTimerAndPaintOnce)
     const pw::Handle sound = slowWindow(), parts = slowWindow();
     ASSERT_TRUE(pw::SetTimer(sound, 1, 33));
     ASSERT_TRUE(pw::SetTimer(parts, 1, 33));
-    pw::Invalidate(parts);
     for (int frame = 1; frame <= 3; ++frame) {
         now += 33;
         EXPECT_TRUE(window.PumpMessages());
-        for (const pw::Handle w : {sound, parts})
-            EXPECT_EQ(count(w, pw::WM_TIMER), frame) << frame;
-        EXPECT_EQ(count(parts, pw::WM_PAINT), frame) << frame;
+        EXPECT_EQ(ticks[sound], frame);
+        EXPECT_EQ(ticks[parts], frame);
     }
     pw::SetQueueClockForTesting(nullptr);
     pw::Destroy(sound);

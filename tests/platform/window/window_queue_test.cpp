@@ -243,19 +243,16 @@ TEST_F(WindowQueueTest, TimersFireWithoutPilingUpAndStopWhenKilled)
 }
 
 // A pump run inside a message (a modal box's) is no part of the round of the
-// pump around it: a timer that came due after that round began fires there,
-// and a window the round has painted paints again.
+// pump around it: a timer that came due after that round began fires there.
 TEST_F(WindowQueueTest, APumpInsideAMessageIsNoPartOfTheRoundAroundIt)
 {
     std::uint64_t now = 1000;
     pw::SetQueueClockForTesting([&now] { return now; });
-    int ticks = 0, paints = 0;
-    onMessage = [&](pw::Handle w, std::uint32_t m, std::uintptr_t, std::intptr_t) -> std::intptr_t {
+    int ticks = 0;
+    onMessage = [&](pw::Handle, std::uint32_t m, std::uintptr_t, std::intptr_t) -> std::intptr_t {
         ticks += m == pw::WM_TIMER;
-        paints += m == pw::WM_PAINT;
         if (m == pw::WM_USER) {
             now += 50;
-            pw::Invalidate(w);
             pw::Message inner;
             while (pw::PeekMessage(inner))
                 pw::DispatchMessage(inner);
@@ -265,20 +262,16 @@ TEST_F(WindowQueueTest, APumpInsideAMessageIsNoPartOfTheRoundAroundIt)
     const pw::Handle w = Make();
     Drain();
     ASSERT_TRUE(pw::SetTimer(w, 1, 10));
-    pw::Invalidate(w);
     {
         const pw::PumpRound round;
+        pw::PostMessage(w, pw::WM_USER, 0, 0);
         pw::Message m;
         ASSERT_TRUE(pw::PeekMessage(m));
-        EXPECT_EQ(m.message, pw::WM_PAINT);
         pw::DispatchMessage(m);
-        pw::PostMessage(w, pw::WM_USER, 0, 0);
-        ASSERT_TRUE(pw::PeekMessage(m));
-        pw::DispatchMessage(m);
-        EXPECT_FALSE(pw::PeekMessage(m));
+        EXPECT_EQ(ticks, 1);
+        EXPECT_FALSE(pw::PeekMessage(m)); // fired inside, and not due again since
     }
     EXPECT_EQ(ticks, 1);
-    EXPECT_EQ(paints, 2);
     pw::SetQueueClockForTesting(nullptr);
 }
 
