@@ -2,6 +2,9 @@
 
 #include <unistd.h>
 
+#include <functional>
+#include <utility>
+
 #include "base/thread/timer.h"
 #include "base/usernotice/message_box.h"
 #include "services/kiwi_sound_engine.h"
@@ -54,6 +57,9 @@ bool IsButtonMessage(std::uint32_t message)
     }
 }
 
+// Mouse messages whose point is in client coordinates (a wheel's is on the screen).
+bool IsPointerMessage(std::uint32_t message) { return message >= pw::WM_MOUSEMOVE && message <= 0x0209; }
+
 // The game window's keyboard (keys, characters, the IME's composition) and
 // mouse messages, and its activations: what the script's frames read.
 bool IsInputOrActivation(std::uint32_t message)
@@ -71,24 +77,29 @@ bool MakesActive(const pw::Message& m)
 // Which of the game window's queued messages a pump that leaves the game's
 // input lets wait for the script's own pump, asked in queue order: those the
 // frame's pump stops after (a key or button change, the activation that makes
-// the window active), and behind the first of them the window's later input
-// and activations, so that the frames take them in the order they came. The
-// rest of the window's messages (closes, commands, sizes) act at once.
+// the window active, the move that brings the pointer into the view), and
+// behind the first of them the window's later input and activations, so that
+// the frames take them in the order they came. The rest of the window's
+// messages (closes, commands, sizes) act at once.
 class GameInputHold {
 public:
-    explicit GameInputHold(pw::Handle game) : game_(game) {}
+    GameInputHold(pw::Handle game, std::function<bool(const pw::Message&)> entersView)
+        : game_(game),
+          entersView_(std::move(entersView))
+    {}
 
     bool operator()(const pw::Message& m)
     {
         if (!game_ || m.window != game_)
             return false;
-        if (IsInputStopMessage(m.message) || MakesActive(m))
+        if (IsInputStopMessage(m.message) || MakesActive(m) || entersView_(m))
             holding_ = true;
         return holding_ && IsInputOrActivation(m.message);
     }
 
 private:
     pw::Handle game_;
+    std::function<bool(const pw::Message&)> entersView_;
     bool holding_ = false;
 };
 
@@ -455,8 +466,22 @@ bool CMainWindow::Pump(bool leaveGameInput)
         captureReleasedInPump_ = false;
     if (quitReceived_ || IsResetPending())
         return false;
-    const auto next = [this, leaveGameInput](pw::Message& m) {
-        return leaveGameInput ? pw::PeekMessage(m, GameInputHold(handle_)) : pw::PeekMessage(m);
+    // Timers that come due while this pump runs (their own work may be what
+    // takes the time) wait for the next frame.
+    const pw::PumpRound round;
+    // The frames know where the pointer is: their last look found it in the
+    // view, or the window has taken a mouse message there since (a look
+    // inside the pump may see moves not taken yet).
+    bool pointerKnown = cursorSeenInView_;
+    // The move that brings the pointer into the view from outside it (another
+    // window of ours, the desktop) ends the pump as an activation does: with
+    // a press right behind, the frame whose last look found no cursor would
+    // take the press unread.
+    const auto entersView = [&](const pw::Message& m) {
+        return m.message == pw::WM_MOUSEMOVE && m.window == handle_ && active_ && !pointerKnown && InView(m.lparam);
+    };
+    const auto next = [&](pw::Message& m) {
+        return leaveGameInput ? pw::PeekMessage(m, GameInputHold(handle_, entersView)) : pw::PeekMessage(m);
     };
     pw::Message message;
     while (next(message)) {
@@ -467,6 +492,7 @@ bool CMainWindow::Pump(bool leaveGameInput)
             return false;
         }
         const bool wasActive = active_;
+        const bool entering = entersView(message);
         if (!accelerators_.Translate(message, handle_))
             pw::DispatchMessage(message);
         // A reset taken from this message ends the run here: what is queued
@@ -474,13 +500,15 @@ bool CMainWindow::Pump(bool leaveGameInput)
         // queue full) belongs to the restarted game.
         if (IsResetPending())
             return false;
+        if (message.window == handle_ && IsPointerMessage(message.message) && InView(message.lparam))
+            pointerKnown = cursorSeenInView_ = true;
         if (IsInputStopMessage(message.message)) {
             // Each key change waits for a frame of its own, but the characters
             // typed before this frame all arrive in it: typed at speed, they
             // would otherwise fall further behind with every letter.
             if (!IsButtonMessage(message.message)) {
                 CharacterScan characters(message);
-                GameInputHold held(leaveGameInput ? handle_ : nullptr);
+                GameInputHold held(leaveGameInput ? handle_ : nullptr, entersView);
                 const auto scan = [&](const pw::Message& m) { return held(m) ? pw::QueueScan::Leave : characters(m); };
                 for (const pw::Message& typed : pw::TakeQueuedMessages(scan))
                     if (!accelerators_.Translate(typed, handle_))
@@ -493,6 +521,8 @@ bool CMainWindow::Pump(bool leaveGameInput)
         // before the press, as the parts engine takes a press only where the
         // pass before it read the cursor.
         if (message.message == pw::WM_ACTIVATE && message.window == handle_ && active_ && !wasActive)
+            break;
+        if (entering)
             break;
     }
     fullScreenMenu_.CloseWhenLeft();
@@ -525,6 +555,12 @@ bool CMainWindow::IsActiveOrSameProcess() const
 
 bool CMainWindow::GetCursorPosInView(int& x, int& y)
 {
+    cursorSeenInView_ = ReadCursorInView(x, y);
+    return cursorSeenInView_;
+}
+
+bool CMainWindow::ReadCursorInView(int& x, int& y)
+{
     if (!active_ || !handle_)
         return false;
     int clientX = 0, clientY = 0;
@@ -541,6 +577,13 @@ bool CMainWindow::GetCursorPosInView(int& x, int& y)
     x = viewX;
     y = viewY;
     return true;
+}
+
+bool CMainWindow::InView(std::intptr_t point)
+{
+    int x = 0, y = 0;
+    const std::uintptr_t words = std::uintptr_t(point);
+    return presenter_.ClientToView(std::int16_t(pw::LowWord(words)), std::int16_t(pw::HighWord(words)), x, y);
 }
 
 bool CMainWindow::SetCursorPosInView(int x, int y)

@@ -148,6 +148,8 @@ private:
     void RememberPlacement();
     void UpdateIMETransform();
     void HoverRule(int y);
+    bool ReadCursorInView(int& x, int& y);
+    bool InView(std::intptr_t clientPoint); // a mouse message's point
     void ShowCursorAgain();
     void DetachMouseCursor();
     void ReleaseJoystick();
@@ -176,6 +178,8 @@ private:
     int captureCount_ = 0;
     // The pump now under way, or the last one, took the release that ended the capture.
     bool captureReleasedInPump_ = false;
+    // The last look at the cursor found it (or a pump took the move that brought it into the view).
+    bool cursorSeenInView_ = false;
     int wheelRemainder_ = 0;
     bool fullScreen_ = false;
     bool sizeHandling_ = false;

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <mutex>
 
 #include "platform/window/main_thread.h"
@@ -23,10 +24,36 @@ struct Timer {
 };
 std::vector<Timer> g_timers;
 
+std::function<std::uint64_t()> g_clock; // the test seam's; none: the steady clock
+
 std::uint64_t NowMs()
 {
+    if (g_clock)
+        return g_clock();
     using namespace std::chrono;
     return std::uint64_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+// The pump rounds under way, the innermost last: when each began and how
+// deep in procedures and served calls its pump runs. A pump inside a message
+// or a served call (a modal box) is no part of the round around it.
+struct Round {
+    std::uint64_t startMs;
+    int depth;
+};
+std::vector<Round> g_rounds;
+int g_servingCalls = 0;
+
+int Depth() { return detail::ProcedureDepth() + g_servingCalls; }
+
+// The round PeekMessage now serves, or null.
+Round* CurrentRound() { return !g_rounds.empty() && g_rounds.back().depth == Depth() ? &g_rounds.back() : nullptr; }
+
+void ServeCalls()
+{
+    ++g_servingCalls;
+    ServeMainThreadCalls();
+    --g_servingCalls;
 }
 
 // A mouse move right behind a move of the same window, with the same buttons
@@ -110,12 +137,15 @@ bool TakeTranslated(Message& message)
 }
 
 // The most overdue timer fires; its next time counts from now, so missed periods do not pile up.
+// In a round only the timers due when it began fire: each then lies due after that, so fires once.
 bool TakeTimer(Message& message)
 {
     const std::uint64_t now = NowMs();
+    const Round* round = CurrentRound();
+    const std::uint64_t dueBy = round ? round->startMs : now;
     Timer* due = nullptr;
     for (Timer& t : g_timers)
-        if (t.dueMs <= now && (!due || t.dueMs < due->dueMs))
+        if (t.dueMs <= dueBy && (!due || t.dueMs < due->dueMs))
             due = &t;
     if (!due)
         return false;
@@ -193,7 +223,7 @@ void PostQuitMessage(int exitCode)
 bool PeekMessage(Message& message)
 {
     // As where a message taken runs what another thread sends: a box a worker asks for.
-    ServeMainThreadCalls();
+    ServeCalls();
     if (TakePosted(message)) {
         detail::NoteInputMessage(message);
         return true;
@@ -209,7 +239,7 @@ bool PeekMessage(Message& message)
 
 bool PeekMessage(Message& message, const std::function<bool(const Message&)>& waits)
 {
-    ServeMainThreadCalls();
+    ServeCalls();
     bool taken = false;
     const std::vector<Message> next = TakeQueuedMessages([&](const Message& m) {
         if (taken)
@@ -318,6 +348,12 @@ bool SetTimer(Handle window, std::uintptr_t id, std::uint32_t periodMs)
     g_timers.push_back(Timer{window, id, period, due});
     return true;
 }
+
+PumpRound::PumpRound() { g_rounds.push_back(Round{NowMs(), Depth()}); }
+
+PumpRound::~PumpRound() { g_rounds.pop_back(); }
+
+void SetQueueClockForTesting(std::function<std::uint64_t()> nowMs) { g_clock = std::move(nowMs); }
 
 bool KillTimer(Handle window, std::uintptr_t id)
 {

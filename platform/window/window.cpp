@@ -37,6 +37,8 @@ void FreeGraveyardWhenIdle()
 
 namespace detail {
 
+int ProcedureDepth() { return g_procedureDepth; }
+
 IWindowBackend& Backend()
 {
     if (!g_backend) {

@@ -80,6 +80,21 @@ std::intptr_t DefaultProcedure(Handle window, std::uint32_t message, std::uintpt
 bool SetTimer(Handle window, std::uintptr_t id, std::uint32_t periodMs);
 bool KillTimer(Handle window, std::uintptr_t id);
 
+// One round of a pump, while it lives: PeekMessage fires only the timers due
+// when it began, each once, so a round ends however long their work takes;
+// what comes due meanwhile waits for the next. Without one, whatever is due
+// when asked.
+class PumpRound {
+public:
+    PumpRound();
+    ~PumpRound();
+    PumpRound(const PumpRound&) = delete;
+    PumpRound& operator=(const PumpRound&) = delete;
+};
+
+// Test seam: the milliseconds timers count by; null gives the steady clock back.
+void SetQueueClockForTesting(std::function<std::uint64_t()> nowMs);
+
 // Placement and state. Sizes are client sizes; the menu strip, when a menu is attached, lies above them.
 // Places are the outer rectangle's, as the screen shows the window: a window
 // manager's frame (title bar and borders) included, none without a manager.

@@ -122,6 +122,8 @@ WindowObject* Live(Handle window);
 bool IsLiveFromAnyThread(Handle window);
 // Runs the window's procedure; a window destroyed meanwhile is freed once no procedure runs.
 std::intptr_t CallProcedure(Handle window, std::uint32_t message, std::uintptr_t wparam, std::intptr_t lparam);
+// How many procedures are running, one inside the other.
+int ProcedureDepth();
 // Live windows in creation order.
 const std::vector<WindowObject*>& LiveWindows();
 

@@ -84,7 +84,6 @@ texts_drawn() {
         (($(ink 170 302 60 20 150 50 90) >= 100)) && (($(ink 40 458 290 28 225 232 255) == 0)) &&
         is 800 210 40 30 50 && is 648 72 250 200 60 && (($(ink 24 24 336 84 230 210 120) >= 1500))
 }
-log_ink() { ink 190 115 440 30 250 250 250; }
 # The settings screen: the name entry's white ground (its caret black at its
 # left while it is empty and has the focus), the music bar's thumb (150 grey
 # on the 200 grey track), a save slot's row highlighted when selected.
@@ -112,8 +111,6 @@ change_seen() {
     wait "$watch_pid" || fail "$1 (no change in $(cat "$work/watch.out") readings of the screen after it)"
     echo "$1: seen in reading $(cat "$work/watch.out")"
 }
-log_line() { import -window root -crop 440x30+$((ox + 190))+$((oy + 115)) +repage "$1"; }
-log_paged() { snap && (($(log_ink) >= 100)) && log_line "$work/log.png" && (($(differs "$work/log0.png" "$work/log.png") > 100)); }
 card() { import -window root -crop 140x190+$((ox + 802))+$((oy + 285)) +repage "$1"; }
 card_still() { card "$work/card.png" && (($(differs "$work/card0.png" "$work/card.png") <= 40)); }
 # The sky at the top left, left of the 3D window (whose water never rests).

@@ -74,6 +74,12 @@ changes() {
     return 1
 }
 
+# The line of the message log: its white text; log_paged: drawn anew, other
+# than log_line took it into log0.png (after Log pages it back).
+log_ink() { ink 190 115 440 30 250 250 250; }
+log_line() { import -window root -crop 440x30+$((ox + 190))+$((oy + 115)) +repage "$1"; }
+log_paged() { snap && (($(log_ink) >= 100)) && log_line "$work/log.png" && (($(differs "$work/log0.png" "$work/log.png") > 100)); }
+
 # audio_at: how many bytes of whole frames the mixer has written so far.
 audio_at() {
     local n

@@ -3,11 +3,10 @@
 // Sections, each opened by its marker line "// [name]":
 //   [fixture]      the game folder, home and fake script the tests share
 //   [pump]         the pump's return after each key or button, activations, a held press, typed characters
-//   [developer]    the pump a frame runs for the developer windows, the game's input left in order
-//   [debug loop]   the machine under the debugger: clicks, a stopped run, the close box
-//   [commands]     the wheel's notches, closing, return to title, a quit behind a reset, a window closed maximised
-//   [services]     the menu, the services and the input engine through the main system
-//   [full screen]  the display mode, the top row's menu
+//   [developer]    the pump a frame runs for the developer windows: their timers and paints once a pump, the game's
+//   input left in order [debug loop]   the machine under the debugger: clicks, a stopped run, the close box [commands]
+//   the wheel's notches, closing, return to title, a quit behind a reset, a window closed maximised [services]     the
+//   menu, the services and the input engine through the main system [full screen]  the display mode, the top row's menu
 //   [screenshot]   the screenshot command, its folder and type
 //   [presenter]    frames through resizes and full-screen switches (on the GL renderer)
 #include <gtest/gtest.h>
@@ -16,6 +15,7 @@
 #include <chrono>
 #include <filesystem>
 #include <future>
+#include <map>
 #include <thread>
 #include <utility>
 
@@ -29,6 +29,7 @@
 #include "base/interfaces/i_graph_engine.h"
 #include "base/interfaces/string.h"
 #include "base/usernotice/message_box.h"
+#include "platform/clock/clock.h"
 #include "platform/fs/fs.h"
 #include "platform/gfx/gfx.h"
 #include "platform/ui/menu.h"
@@ -269,7 +270,8 @@ TEST_F(MainWindowTest, ThePumpTakesEveryCharacterTypedBeforeTheFrame)
     mainSystem_.Shutdown();
 }
 
-// [developer] The pump a frame runs for the developer windows, the game's input left in order.
+// [developer] The pump a frame runs for the developer windows: their timers and paints once a pump, the game's input
+// left in order.
 
 // A developer window of the test's: notes the messages it receives.
 pw::Handle DeveloperWindow(std::function<void(std::uint32_t message)> received)
@@ -293,6 +295,46 @@ std::vector<std::uint32_t> QueuedFor(pw::Handle window)
         return pw::QueueScan::Leave;
     });
     return queued;
+}
+
+// Two windows' 33 ms timers whose work takes 40 ms (developer windows' ticks
+// on a slow machine): a frame's pump serves each once, the ticks that came
+// due while it ran waiting for the next frame's pump; before, the pump went
+// on as long as any came due, and frames waited behind their ticks.
+TEST_F(MainWindowTest, APumpServesEachTimerOnce)
+{
+    ASSERT_TRUE(mainSystem_.Init("", nullptr));
+    kelp0::CMainWindow& window = mainSystem_.GetWindow();
+    window.DrainMessages();
+    std::uint64_t now = platform::clock::MonotonicMilliseconds();
+    pw::SetQueueClockForTesting([&now] { return now; });
+    std::map<pw::Handle, int> ticks;
+    const auto slowWindow = [&] {
+        pw::CreateParams params;
+        params.messageOnly = true;
+        params.procedure = [&](pw::Handle w, std::uint32_t m, std::uintptr_t wp, std::intptr_t lp) {
+            if (m != pw::WM_TIMER)
+                return pw::DefaultProcedure(w, m, wp, lp);
+            now += 40;
+            if (++ticks[w] >= 10) // so that a pump that never stops serving it ends
+                pw::KillTimer(w, wp);
+            return std::intptr_t(0);
+        };
+        return pw::Create(params);
+    };
+    const pw::Handle sound = slowWindow(), parts = slowWindow();
+    ASSERT_TRUE(pw::SetTimer(sound, 1, 33));
+    ASSERT_TRUE(pw::SetTimer(parts, 1, 33));
+    for (int frame = 1; frame <= 3; ++frame) {
+        now += 33;
+        EXPECT_TRUE(window.PumpMessages());
+        EXPECT_EQ(ticks[sound], frame);
+        EXPECT_EQ(ticks[parts], frame);
+    }
+    pw::SetQueueClockForTesting(nullptr);
+    pw::Destroy(sound);
+    pw::Destroy(parts);
+    mainSystem_.Shutdown();
 }
 
 // The pump the machine's debug loop runs inside the script's frames leaves

@@ -242,6 +242,39 @@ TEST_F(WindowQueueTest, TimersFireWithoutPilingUpAndStopWhenKilled)
     EXPECT_FALSE(pw::PeekMessage(m));
 }
 
+// A pump run inside a message (a modal box's) is no part of the round of the
+// pump around it: a timer that came due after that round began fires there.
+TEST_F(WindowQueueTest, APumpInsideAMessageIsNoPartOfTheRoundAroundIt)
+{
+    std::uint64_t now = 1000;
+    pw::SetQueueClockForTesting([&now] { return now; });
+    int ticks = 0;
+    onMessage = [&](pw::Handle, std::uint32_t m, std::uintptr_t, std::intptr_t) -> std::intptr_t {
+        ticks += m == pw::WM_TIMER;
+        if (m == pw::WM_USER) {
+            now += 50;
+            pw::Message inner;
+            while (pw::PeekMessage(inner))
+                pw::DispatchMessage(inner);
+        }
+        return 0;
+    };
+    const pw::Handle w = Make();
+    Drain();
+    ASSERT_TRUE(pw::SetTimer(w, 1, 10));
+    {
+        const pw::PumpRound round;
+        pw::PostMessage(w, pw::WM_USER, 0, 0);
+        pw::Message m;
+        ASSERT_TRUE(pw::PeekMessage(m));
+        pw::DispatchMessage(m);
+        EXPECT_EQ(ticks, 1);
+        EXPECT_FALSE(pw::PeekMessage(m)); // fired inside, and not due again since
+    }
+    EXPECT_EQ(ticks, 1);
+    pw::SetQueueClockForTesting(nullptr);
+}
+
 TEST_F(WindowQueueTest, InvalidateGivesOnePaintAfterPostedMessages)
 {
     pw::Handle w = Make();
