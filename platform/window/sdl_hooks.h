@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <vector>
 
 #include <SDL.h>
 
@@ -21,6 +22,10 @@ void SetChromeDrawer(std::function<bool(Handle)> drawer);
 // is constant while attached and 0 otherwise. The client area keeps its size.
 void SetHasMenuStrip(Handle window, bool has);
 int MenuStripHeight(Handle window);
+
+// Only these parts of the window (its own coordinates, the strip's top-left
+// its origin) show and take the pointer; false where the system cannot.
+bool ShowOnly(Handle window, const std::vector<Rect>& parts);
 
 // The SDL window behind a handle (null when headless or gone) and the reverse.
 SDL_Window* GetSdlWindow(Handle window);

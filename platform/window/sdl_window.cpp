@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/text/sjis.h"
+#include "platform/window/activation.h"
 #include "platform/window/sdl_event_translator.h"
 #include "platform/window/sdl_hooks.h"
 #include "platform/window/sdl_library.h"
@@ -205,8 +206,10 @@ public:
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
             Handle window = EventWindow(event);
-            if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+            if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+                detail::NoteActivated(window);
                 TakePointerWithKeyboard(window);
+            }
             if (g_observer && g_observer(window, event))
                 continue;
             CSdlWindow* o = SdlWindowOf(window);
@@ -483,8 +486,19 @@ void CSdlWindow::ClientOrigin(int& x, int& y) const
 void CSdlWindow::Focus()
 {
     // Raising an already focused window would only produce another focus event.
-    if (SDL_GetKeyboardFocus() != sdl_)
-        SDL_RaiseWindow(sdl_);
+    if (SDL_GetKeyboardFocus() == sdl_)
+        return;
+    // Raising asks a window manager for the keyboard too; without one the focus is ours to set.
+    SDL_RaiseWindow(sdl_);
+    if (x11::WithoutManager(sdl_))
+        SDL_SetWindowInputFocus(sdl_);
+}
+
+bool CSdlWindow::HoldsKeyboard() const
+{
+    // Without a manager the server gives it at once (a window just shown has
+    // it), before the focus event that tells SDL comes in.
+    return IsActive() || (x11::WithoutManager(sdl_) && x11::HasInputFocus(sdl_));
 }
 
 bool CSdlWindow::SetFullScreen(bool on)
@@ -562,6 +576,12 @@ void CSdlWindow::MenuStripChanged(int clientWidth, int clientHeight)
 // Hooks of sdl_hooks.h that only SDL windows have.
 
 void SetEventObserver(std::function<bool(Handle, const SDL_Event&)> observer) { g_observer = std::move(observer); }
+
+bool ShowOnly(Handle window, const std::vector<Rect>& parts)
+{
+    const CSdlWindow* o = SdlWindowOf(window);
+    return o && x11::ShowOnly(o->Sdl(), parts);
+}
 
 SDL_Window* GetSdlWindow(Handle window)
 {
