@@ -172,6 +172,22 @@ void AwaitKeyboard(const CSdlWindow& o)
     }
 }
 
+// The window of ours that has the keyboard as an event is translated. One
+// that lost it names the window that took it: SDL may not have read the
+// taker's focus event yet (a manager moving the keyboard between our own
+// windows), so the server is asked, lest the move look like one to another
+// program (on which a full-screen game minimises itself).
+Handle KeyboardTaker(const SDL_Event& e)
+{
+    const Handle focus = FromSdl(SDL_GetKeyboardFocus());
+    if (focus || e.type != SDL_WINDOWEVENT || e.window.event != SDL_WINDOWEVENT_FOCUS_LOST)
+        return focus;
+    for (WindowObject* o : detail::LiveWindows())
+        if (const auto* w = dynamic_cast<const CSdlWindow*>(o); w && x11::HasInputFocus(w->Sdl()))
+            return o;
+    return nullptr;
+}
+
 // A press on a window of ours that does not hold the keyboard makes it the
 // active one, and the window hears so before the press, as where the system
 // activates a window by a click: the game reads its buttons only while
@@ -225,7 +241,7 @@ public:
             o->ClientSize(context.clientWidth, context.clientHeight);
             context.minimized = o->IsMinimized();
             context.composing = &o->Composing();
-            context.keyboardFocus = FromSdl(SDL_GetKeyboardFocus());
+            context.keyboardFocus = KeyboardTaker(event);
             CursorOnScreen(context.screenX, context.screenY);
             TranslateEvent(event, context, out);
         }
