@@ -17,6 +17,7 @@
 #include "platform/ui/imgui_surface.h"
 #include "platform/ui/modal_pump.h"
 #include "platform/ui/ui_layers.h"
+#include "platform/window/activation.h"
 #include "platform/window/gl_window.h"
 #include "platform/window/headless.h"
 #include "platform/window/sdl_hooks.h"
@@ -396,8 +397,9 @@ public:
             window::SetTitle(window, shownCaption);
             PlaceDialog(window, dialog, ownerWindow, width, height);
             window::Show(window, window::ShowCommand::Show);
-            // Shown, a dialog is the active window, whatever a window manager makes of new windows.
-            window::SetFocus(window);
+            // Shown, a dialog is the active window, whatever a window manager
+            // makes of new windows; ended, it hands the keyboard back to its owner.
+            window::Activate(window);
             const Handle previousModal = ModalWindow();
             SetModalWindow(window);
             deliver(WM_ACTIVATE, window::WA_ACTIVE, 0);

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "platform/ui/menu.h"
+#include "platform/window/activation.h"
 #include "platform/window/sdl_hooks.h"
 
 namespace platform::ui {
@@ -57,7 +58,7 @@ bool KeptFromModal(Handle window, const SDL_Event& event)
         return false;
     const bool close = event.window.event == SDL_WINDOWEVENT_CLOSE;
     if (close || event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
-        window::SetFocus(g_modal);
+        window::Activate(g_modal);
     return close;
 }
 
