@@ -147,10 +147,19 @@ back_to_place() {
     press F11
     waits "the game window back at its place after $1 ($desktop)" 10 is_at "$win" "$place"
 }
-# strip_down: the pointer rests on the top row over the first caption until the strip shows.
+# strip_down: the pointer rests on the top row over the first caption until
+# the strip shows, in a window of the game's own that takes the keyboard.
+menu_has_keyboard() {
+    local id
+    for id in $("$WM_FIND" --visible --pid "$pid"); do
+        ((id != win)) && has_keyboard "$id" && return 0
+    done
+    return 1
+}
 strip_down() {
     xdotool mousemove 30 0
     until_seen "the full-screen menu's strip at the top of the screen ($desktop)" 30 strip_shown
+    waits "the full-screen menu with the keyboard" 10 menu_has_keyboard
 }
 # menu KEYS...: the strip down and its first menu opened by a click, then the keys typed in it.
 menu() {
