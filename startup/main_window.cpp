@@ -291,7 +291,7 @@ void CMainWindow::OnDestroy()
     handle_ = nullptr;
 }
 
-void CMainWindow::OnActivate(std::uintptr_t wparam, std::intptr_t)
+void CMainWindow::OnActivate(std::uintptr_t wparam, std::intptr_t lparam)
 {
     const bool inactive = pw::LowWord(wparam) == pw::WA_INACTIVE;
     active_ = !inactive && pw::HighWord(wparam) == 0;
@@ -299,7 +299,10 @@ void CMainWindow::OnActivate(std::uintptr_t wparam, std::intptr_t)
         pw::SetFocus(handle_);
         pw::Invalidate(handle_);
     }
-    if (inactive && fullScreen_ && setting_.minimiseWhenInactive && !pw::GetActiveWindow()) {
+    // The window that took the keyboard is named (a window manager moves it in
+    // two steps, and the taker may not have heard yet that it has it).
+    const bool toOurs = lparam != 0 && pw::IsWindow(reinterpret_cast<pw::Handle>(lparam));
+    if (inactive && fullScreen_ && setting_.minimiseWhenInactive && !toOurs && !pw::GetActiveWindow()) {
         // Another program took the focus: give the desktop its mode back.
         RestoreDisplayMode();
         pw::Show(handle_, pw::ShowCommand::Minimize);
