@@ -1,6 +1,9 @@
 #include "startup/full_screen_menu.h"
 
+#include <algorithm>
+
 #include "base/thread/timer.h"
+#include "platform/window/gl_window.h"
 #include "startup/main_window.h"
 
 namespace kelp0 {
@@ -17,29 +20,38 @@ bool CFullScreenMenu::Open(pw::Handle parent, CMainWindow* mainWindow, platform:
     int screenHeight = 0;
     if (!pw::GetClientSize(parent, width_, screenHeight))
         return false;
-    // The window is its menu strip over a client area of one row.
-    height_ = pw::GetMetrics().menuStripHeight + 1;
+    // The menu strip over a client area of one row. The window reaches down
+    // the screen so that the strip's menus have room to open; it shows only
+    // the strip and those menus, the game being seen and pointed at past them.
+    const int stripHeight = pw::GetMetrics().menuStripHeight;
+    height_ = stripHeight + 1;
     window_.SetClassName("TobinRunFullScreenMenuClass");
     window_.SetStyle(0x80CB0000);
-    window_.SetClientSize(width_, 1);
+    window_.SetClientSize(width_, std::max(1, screenHeight - stripHeight));
     window_.SetPosition(0, -height_);
     window_.SetCallback(this);
     closed_ = false;
     shown_ = false;
+    menuOpen_ = false;
     if (!window_.Create()) {
         closed_ = true;
         return false;
     }
-    pw::Show(window_.GetHandle(), pw::ShowCommand::Show);
-    pw::SetFocus(window_.GetHandle());
+    const pw::Handle self = window_.GetHandle();
+    if (!platform::ui::ShowMenusOnly(self))
+        pw::SetClientSize(self, width_, 1); // its menus are cut at its edge then
+    pw::Show(self, pw::ShowCommand::Show);
+    pw::SetFocus(self);
     return true;
 }
 
 bool CFullScreenMenu::CursorBelow() const
 {
+    // An open menu holds the window as the system's menu loop holds the pump.
     pw::Rect rect;
     int x = 0, y = 0;
-    return pw::GetWindowRect(window_.GetHandle(), rect) && pw::GetCursorScreenPos(x, y) && y > rect.bottom + 1;
+    return !menuOpen_ && pw::GetWindowRect(window_.GetHandle(), rect) && pw::GetCursorScreenPos(x, y) &&
+        y > rect.top + height_ + 1;
 }
 
 void CFullScreenMenu::CloseWhenLeft()
@@ -107,6 +119,15 @@ std::intptr_t CFullScreenMenu::WindowProc(pw::Handle window, std::uint32_t messa
         }
         return pw::DefaultProcedure(window, message, wparam, lparam);
     case pw::WM_TIMER: Slide(); return 0;
+    case pw::WM_PAINT: pw::PaintClientBlack(window); return 0;
+    case pw::WM_MENUSELECT: menuOpen_ = !(pw::HighWord(wparam) == 0xFFFF && lparam == 0); return 0;
+    case pw::WM_ACTIVATE:
+        // A click past an open menu went to the game and ended the menu.
+        if (pw::LowWord(wparam) == pw::WA_INACTIVE) {
+            menuOpen_ = false;
+            CloseWhenLeft();
+        }
+        return 0;
     case kCloseMessage: window_.Destroy(); return 0;
     default: return pw::DefaultProcedure(window, message, wparam, lparam);
     }

@@ -9,8 +9,9 @@ namespace kelp0 {
 class CMainWindow;
 
 // The menu of full screen: a frameless window carrying the game's menu bar
-// that slides down from the top edge, hands every command to the game window
-// and closes once the cursor leaves it.
+// that slides down from the top edge, takes the keyboard, hands every command
+// to the game window and closes once the cursor leaves it (the game has the
+// keyboard again then).
 class CFullScreenMenu : public win32only::CWindowCallback {
 public:
     static constexpr std::uint32_t kCloseMessage = 0x7FFF;
@@ -37,6 +38,7 @@ private:
     std::uint32_t openTime_ = 0;
     bool shown_ = false;
     bool closed_ = true;
+    bool menuOpen_ = false; // a menu of its strip is open
     int width_ = 0, height_ = 0;
     platform::window::Handle parent_ = nullptr;
     platform::ui::MenuHandle menuBar_ = nullptr;

@@ -306,7 +306,7 @@ void CMainWindow::OnDestroy()
     handle_ = nullptr;
 }
 
-void CMainWindow::OnActivate(std::uintptr_t wparam, std::intptr_t)
+void CMainWindow::OnActivate(std::uintptr_t wparam, std::intptr_t lparam)
 {
     const bool inactive = pw::LowWord(wparam) == pw::WA_INACTIVE;
     active_ = !inactive && pw::HighWord(wparam) == 0;
@@ -314,11 +314,13 @@ void CMainWindow::OnActivate(std::uintptr_t wparam, std::intptr_t)
         pw::SetFocus(handle_);
         pw::Invalidate(handle_);
     }
-    if (inactive && fullScreen_ && setting_.minimiseWhenInactive && !pw::GetActiveWindow()) {
-        // Another program took the focus: give the desktop its mode back.
-        RestoreDisplayMode();
-        pw::Show(handle_, pw::ShowCommand::Minimize);
-    }
+    // Whether another program took the keyboard is told by the window that
+    // took it, or, when none is named yet, by none of ours having it a moment
+    // later: a window manager moves it between our own windows in steps.
+    const bool toOurs = lparam != 0 && pw::IsWindow(reinterpret_cast<pw::Handle>(lparam));
+    lostAt_.reset();
+    if (inactive && fullScreen_ && setting_.minimiseWhenInactive && !toOurs)
+        lostAt_ = GetTickCountMonotonic();
     if (!active_ && captureCount_ > 0) {
         captureCount_ = 0;
         pw::ReleaseCapture();
@@ -353,8 +355,21 @@ void CMainWindow::OnMouseWheel(std::uintptr_t wparam)
     wheel_.Add(forward, backward);
 }
 
+void CMainWindow::MinimiseWhenLost()
+{
+    if (!lostAt_ || GetTickCountMonotonic() - *lostAt_ < kLostKeyboardGraceMs)
+        return;
+    lostAt_.reset();
+    if (!fullScreen_ || pw::GetActiveWindow())
+        return;
+    // Another program took the focus: give the desktop its mode back.
+    RestoreDisplayMode();
+    pw::Show(handle_, pw::ShowCommand::Minimize);
+}
+
 void CMainWindow::OnTimer()
 {
+    MinimiseWhenLost();
     if (cursor_)
         cursor_->Update(handle_);
     UpdateIMETransform();

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "base/component/ref_ptr.h"
@@ -133,6 +134,8 @@ private:
     void OnDestroy();
     void OnSize(int width, int height);
     void OnActivate(std::uintptr_t wparam, std::intptr_t lparam);
+    // In full screen, minimises once the keyboard lost to no window of ours has stayed away a moment.
+    void MinimiseWhenLost();
     void OnPaint();
     void OnCommand(std::uintptr_t wparam);
     void OnTimer();
@@ -192,6 +195,8 @@ private:
     win32only::CDisplaySetting displaySetting_;
     CFullScreenMenu fullScreenMenu_;
     bool hoverArmed_ = false;
+    std::optional<std::uint32_t> lostAt_; // the keyboard left for no window of ours then
+    static constexpr std::uint32_t kLostKeyboardGraceMs = 100;
     std::uint32_t hoverStart_ = 0;
     win32only::CAccelerator accelerators_;
     platform::ui::MenuHandle menuBar_ = nullptr;

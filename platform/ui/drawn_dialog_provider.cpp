@@ -20,6 +20,7 @@
 #include "platform/ui/imgui_surface.h"
 #include "platform/ui/modal_pump.h"
 #include "platform/ui/ui_layers.h"
+#include "platform/window/activation.h"
 #include "platform/window/gl_window.h"
 #include "platform/window/headless.h"
 #include "platform/window/sdl_hooks.h"
@@ -553,8 +554,9 @@ public:
             PlaceDialog(window, dialog, ownerWindow, width, height);
             window::Show(window, window::ShowCommand::Show);
             // Shown, a dialog is the active window above the others, whatever
-            // a window manager makes of new windows, and with none.
-            window::RaiseAndTakeKeyboard(window);
+            // a window manager makes of new windows, and with none; ended, it
+            // hands the keyboard back to its owner.
+            window::Activate(window);
             // The manager's frame, known once it has framed the window, may
             // take it past the screen's edge.
             const std::uint64_t fitUntil = clock::MonotonicMilliseconds() + kFitMs;
@@ -572,7 +574,7 @@ public:
                     // and its owner, leaving nothing to answer: it comes back.
                     if (window::IsMinimized(window)) {
                         window::Show(window, window::ShowCommand::Restore);
-                        window::RaiseAndTakeKeyboard(window);
+                        window::Activate(window);
                     }
                     if (clock::MonotonicMilliseconds() < fitUntil)
                         KeepOnScreen(window, ownerWindow);

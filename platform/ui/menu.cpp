@@ -38,6 +38,7 @@ IMenuPresenter& Presenter()
 struct WindowMenus {
     MenuHandle bar = nullptr;
     MenuHandle system = nullptr;
+    bool menusOnly = false;
 };
 
 // Main thread only, as the window procedures that use menus are. Never freed:
@@ -250,6 +251,22 @@ MenuHandle GetWindowMenu(Handle window)
     if (it == table.end() || !window::IsWindow(window))
         return nullptr;
     return it->second.bar;
+}
+
+bool ShowMenusOnly(Handle window)
+{
+    int width = 0, height = 0;
+    if (!GetWindowMenu(window) || !window::GetClientSize(window, width, height) ||
+        !window::ShowOnly(window, {window::Rect{0, 0, width, window::MenuStripHeight(window)}}))
+        return false;
+    WindowTable()[window].menusOnly = true;
+    return true;
+}
+
+bool ShowsMenusOnly(Handle window)
+{
+    const auto it = WindowTable().find(window);
+    return it != WindowTable().end() && it->second.menusOnly;
 }
 
 void RedrawMenuBar(Handle window)

@@ -40,6 +40,10 @@ bool GetItemText(MenuHandle menu, int position, std::string& text);
 // Attaches the bar to a window (null detaches); the window's client area keeps its size.
 bool SetWindowMenu(platform::window::Handle window, MenuHandle bar);
 MenuHandle GetWindowMenu(platform::window::Handle window);
+// The window, which has a menu bar, shows only its strip and the menus
+// opened from it: the rest of it shows the windows below and leaves them the
+// pointer. False where that cannot be (the window then shows whole).
+bool ShowMenusOnly(platform::window::Handle window);
 void RedrawMenuBar(platform::window::Handle window);
 
 // The window's system menu (its extra entries post WM_SYSCOMMAND with their id).

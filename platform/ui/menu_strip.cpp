@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cfloat>
+#include <cmath>
 #include <set>
 #include <string>
 #include <vector>
@@ -109,6 +110,7 @@ public:
         }
         if (MenuShown() && event.type == SDL_MOUSEMOTION)
             mouseMoved_ = true;
+
         if (event.type == SDL_MOUSEMOTION || event.type == SDL_MOUSEBUTTONDOWN)
             keysLead_ = false;
         surface_->Feed(event);
@@ -137,10 +139,16 @@ public:
             return;
         // Until the pointer moves, the keys' choice of menu and item is not undone by
         // the menu or item it rests on, as with the system's menus.
-        if (keysLead_)
-            ImGui::GetIO().MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
-        ImGuiStyle& style = ImGui::GetStyle();
+        ImGuiIO& io = ImGui::GetIO();
         const int stripHeight = window::MenuStripHeight(window_);
+        if (keysLead_)
+            io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
+        // A caption answers over the strip's whole height, as a menu bar's
+        // does (its item is shorter): the full-screen menu is brought down by
+        // the pointer resting on the screen's top row.
+        else if (io.MousePos.y >= 0 && io.MousePos.y < float(stripHeight))
+            io.MousePos.y = float(stripHeight) / 2;
+        ImGuiStyle& style = ImGui::GetStyle();
         style.DisplaySafeAreaPadding = ImVec2(0, 0);
         style.FramePadding.y = std::max(0.0f, (float(stripHeight) - ImGui::GetFontSize()) / 2);
 
@@ -221,6 +229,8 @@ public:
         // would ask for the next and the queue would never run dry, so the game
         // would stand still until the button came up.
         const bool mouseDown = ImGui::IsAnyMouseDown() && ImGui::GetIO().WantCaptureMouse;
+        if (ShowsMenusOnly(window_))
+            ShowOnlyWhatIsDrawn(float(stripHeight));
         surface_->EndFrame();
 
         // Messages go out after the frame: a procedure may change the menus it draws from.
@@ -266,6 +276,28 @@ private:
     // A menu Escape closed is gone for the input after it, as a chosen item's
     // menu is: the next click is the window's even if no frame comes before it.
     bool MenuShown() const { return (open_ || PopupActive()) && !keyClose_; }
+
+    // A window that shows only its strip and menus: the strip's row and the
+    // open menus' rectangles, at whole pixels round them.
+    void ShowOnlyWhatIsDrawn(float stripHeight)
+    {
+        const ImVec2 size = ImGui::GetIO().DisplaySize;
+        std::vector<window::Rect> parts{{0, 0, int(size.x), int(stripHeight)}};
+        for (const ImGuiPopupData& popup : ImGui::GetCurrentContext()->OpenPopupStack) {
+            const ImGuiWindow* menu = popup.Window;
+            if (menu && menu->Active)
+                parts.push_back({int(std::floor(menu->Pos.x)), int(std::floor(menu->Pos.y)),
+                                 int(std::ceil(menu->Pos.x + menu->Size.x)),
+                                 int(std::ceil(menu->Pos.y + menu->Size.y))});
+        }
+        const auto same = [](const window::Rect& a, const window::Rect& b) {
+            return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+        };
+        if (parts.size() == shownParts_.size() && std::equal(parts.begin(), parts.end(), shownParts_.begin(), same))
+            return;
+        if (window::ShowOnly(window_, parts))
+            shownParts_ = std::move(parts);
+    }
 
     // Keys in an open menu, as the system's menus take them: Up and Down move
     // the highlight round the items (separators and grey items passed over),
@@ -469,6 +501,7 @@ private:
     bool keysLead_ = false;            // a key came after the pointer's last move
     std::set<SDL_Scancode> takenKeys_; // pressed into a menu: their releases are the menu's too
     std::vector<std::pair<MenuHandle, int>> chosen_;
+    std::vector<window::Rect> shownParts_; // of a window that shows only its strip and menus
 };
 
 } // namespace

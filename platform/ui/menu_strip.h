@@ -15,6 +15,9 @@ public:
 };
 
 IMenuPresenter& DrawnMenuPresenter();
+
+// The window was asked to show only its strip and open menus (ShowMenusOnly).
+bool ShowsMenusOnly(platform::window::Handle window);
 IMenuPresenter& HeadlessMenuPresenter();
 
 } // namespace platform::ui

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "platform/ui/menu.h"
+#include "platform/window/activation.h"
 #include "platform/window/sdl_hooks.h"
 
 namespace platform::ui {
@@ -61,7 +62,7 @@ bool KeptFromModal(Handle window, const SDL_Event& event)
     const bool close = event.window.event == SDL_WINDOWEVENT_CLOSE;
     const bool activated = event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
     if (close || activated)
-        window::RaiseAndTakeKeyboard(g_modal);
+        window::Activate(g_modal);
     return close || activated;
 }
 

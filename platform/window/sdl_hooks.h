@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <vector>
 
 #include <SDL.h>
 
@@ -22,14 +23,14 @@ void SetChromeDrawer(std::function<bool(Handle)> drawer);
 void SetHasMenuStrip(Handle window, bool has);
 int MenuStripHeight(Handle window);
 
+// Only these parts of the window (its own coordinates, the strip's top-left
+// its origin) show and take the pointer; false where the system cannot.
+bool ShowOnly(Handle window, const std::vector<Rect>& parts);
+
 // The SDL window behind a handle (null when headless or gone) and the reverse.
 SDL_Window* GetSdlWindow(Handle window);
 Handle FromSdlWindowId(Uint32 windowId);
 
-// Raises a shown window above the others and gives it the keyboard (a box
-// as it opens or comes back): through the window manager when one runs, by
-// itself on a bare X server, where nothing else would.
-void RaiseAndTakeKeyboard(Handle window);
 
 // Test seam: chooses the SDL backend (true) or the headless one regardless of
 // the display, e.g. to run the SDL path on SDL's dummy driver. Refused (false)

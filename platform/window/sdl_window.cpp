@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/text/sjis.h"
+#include "platform/window/activation.h"
 #include "platform/window/sdl_event_translator.h"
 #include "platform/window/sdl_hooks.h"
 #include "platform/window/sdl_library.h"
@@ -171,6 +172,22 @@ void AwaitKeyboard(const CSdlWindow& o)
     }
 }
 
+// The window of ours that has the keyboard as an event is translated. One
+// that lost it names the window that took it: SDL may not have read the
+// taker's focus event yet (a manager moving the keyboard between our own
+// windows), so the server is asked, lest the move look like one to another
+// program (on which a full-screen game minimises itself).
+Handle KeyboardTaker(const SDL_Event& e)
+{
+    const Handle focus = FromSdl(SDL_GetKeyboardFocus());
+    if (focus || e.type != SDL_WINDOWEVENT || e.window.event != SDL_WINDOWEVENT_FOCUS_LOST)
+        return focus;
+    for (WindowObject* o : detail::LiveWindows())
+        if (const auto* w = dynamic_cast<const CSdlWindow*>(o); w && x11::HasInputFocus(w->Sdl()))
+            return o;
+    return nullptr;
+}
+
 // A press on a window of ours that does not hold the keyboard makes it the
 // active one, and the window hears so before the press, as where the system
 // activates a window by a click: the game reads its buttons only while
@@ -205,8 +222,10 @@ public:
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
             Handle window = EventWindow(event);
-            if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+            if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+                detail::NoteActivated(window);
                 TakePointerWithKeyboard(window);
+            }
             if (g_observer && g_observer(window, event))
                 continue;
             CSdlWindow* o = SdlWindowOf(window);
@@ -222,7 +241,7 @@ public:
             o->ClientSize(context.clientWidth, context.clientHeight);
             context.minimized = o->IsMinimized();
             context.composing = &o->Composing();
-            context.keyboardFocus = FromSdl(SDL_GetKeyboardFocus());
+            context.keyboardFocus = KeyboardTaker(event);
             CursorOnScreen(context.screenX, context.screenY);
             TranslateEvent(event, context, out);
         }
@@ -483,8 +502,19 @@ void CSdlWindow::ClientOrigin(int& x, int& y) const
 void CSdlWindow::Focus()
 {
     // Raising an already focused window would only produce another focus event.
-    if (SDL_GetKeyboardFocus() != sdl_)
-        SDL_RaiseWindow(sdl_);
+    if (SDL_GetKeyboardFocus() == sdl_)
+        return;
+    // Raising asks a window manager for the keyboard too; without one the focus is ours to set.
+    SDL_RaiseWindow(sdl_);
+    if (x11::WithoutManager(sdl_))
+        SDL_SetWindowInputFocus(sdl_);
+}
+
+bool CSdlWindow::HoldsKeyboard() const
+{
+    // Without a manager the server gives it at once (a window just shown has
+    // it), before the focus event that tells SDL comes in.
+    return IsActive() || (x11::WithoutManager(sdl_) && x11::HasInputFocus(sdl_));
 }
 
 bool CSdlWindow::SetFullScreen(bool on)
@@ -563,20 +593,16 @@ void CSdlWindow::MenuStripChanged(int clientWidth, int clientHeight)
 
 void SetEventObserver(std::function<bool(Handle, const SDL_Event&)> observer) { g_observer = std::move(observer); }
 
+bool ShowOnly(Handle window, const std::vector<Rect>& parts)
+{
+    const CSdlWindow* o = SdlWindowOf(window);
+    return o && x11::ShowOnly(o->Sdl(), parts);
+}
+
 SDL_Window* GetSdlWindow(Handle window)
 {
     const CSdlWindow* o = SdlWindowOf(window);
     return o ? o->Sdl() : nullptr;
-}
-
-void RaiseAndTakeKeyboard(Handle window)
-{
-    const CSdlWindow* o = SdlWindowOf(window);
-    if (!o || !o->IsVisible())
-        return;
-    SDL_RaiseWindow(o->Sdl());
-    if (x11::WithoutManager(o->Sdl()))
-        SDL_SetWindowInputFocus(o->Sdl());
 }
 
 Handle FromSdlWindowId(Uint32 windowId)

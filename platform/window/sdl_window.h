@@ -27,6 +27,7 @@ public:
     bool IsMinimized() const override;
     bool IsMaximized() const override;
     bool IsActive() const override;
+    bool HoldsKeyboard() const override;
     void ClientSize(int& width, int& height) const override;
     void ResizeClient(int width, int height) override;
     WindowBounds Bounds() const override;

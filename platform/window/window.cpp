@@ -5,6 +5,7 @@
 #include <mutex>
 #include <utility>
 
+#include "platform/window/activation.h"
 #include "platform/window/headless.h"
 #include "platform/window/sdl_hooks.h"
 #include "platform/window/window_object.h"
@@ -96,6 +97,7 @@ Handle Create(const CreateParams& params)
         return nullptr;
     object->procedure = params.procedure;
     object->title = params.title;
+    object->owner = params.owner;
     Handle window = object.get();
     {
         std::lock_guard lock(g_liveMutex);
@@ -115,6 +117,7 @@ bool Destroy(Handle window)
 {
     if (!detail::Live(window))
         return false;
+    PassActivation(window);
     SendMessage(window, WM_DESTROY, 0, 0);
     WindowObject* o = detail::Live(window);
     if (!o)
@@ -128,6 +131,7 @@ bool Destroy(Handle window)
     }
     detail::DropQueuedFor(window);
     detail::KillTimersOf(window);
+    detail::ForgetActivated(window);
     if (g_capture == window)
         ReleaseCapture();
     o->ReleaseNative();
@@ -154,6 +158,8 @@ bool Show(Handle window, ShowCommand command)
     const bool first = !o->shown && command != ShowCommand::Hide;
     if (first)
         o->shown = true;
+    if (command == ShowCommand::Hide && o->IsVisible())
+        PassActivation(window);
     o->Show(command);
     // As a window system does, a window's first show sends it WM_SIZE with
     // its client size, so that it lays itself out before it is drawn.
@@ -253,14 +259,7 @@ Handle GetActiveWindow()
 
 Handle GetForegroundWindow() { return GetActiveWindow(); }
 
-bool SetFocus(Handle window)
-{
-    WindowObject* o = detail::Live(window);
-    if (!o)
-        return false;
-    o->Focus();
-    return true;
-}
+bool SetFocus(Handle window) { return Activate(window); }
 
 void Invalidate(Handle window)
 {

@@ -50,6 +50,7 @@ struct WindowObject {
     bool shown = false;       // shown at least once (its first WM_SIZE sent)
     bool imeOpen = false;
     std::optional<DisplayMode> displayMode; // the display's mode while full screen; none: the desktop's
+    Handle owner = nullptr;                 // a box's or dialog's: it has the keyboard again after
 
     int StripHeight() const { return hasMenuStrip && !fullScreen ? detail::kMenuStripHeight : 0; }
     void AskRedraw() { needsPaint = needsRedraw = true; }
@@ -63,6 +64,9 @@ struct WindowObject {
     virtual bool IsMinimized() const = 0;
     virtual bool IsMaximized() const = 0;
     virtual bool IsActive() const = 0;
+    // The keyboard is this window's, as the system sees it now (which the
+    // window may not have heard of yet).
+    virtual bool HoldsKeyboard() const { return IsActive(); }
     virtual void ClientSize(int& width, int& height) const = 0;
     virtual void ResizeClient(int width, int height) = 0; // both not negative
     virtual WindowBounds Bounds() const = 0;

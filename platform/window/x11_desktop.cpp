@@ -22,7 +22,15 @@ struct Xlib {
     int (*raiseWindow)(Display*, Window);
     int (*flush)(Display*);
     int (*changeProperty)(Display*, Window, Atom, Atom, int, int, const unsigned char*, int);
+    int (*getInputFocus)(Display*, Window*, int*);
 };
+
+// The shape extension's calls, from the extension library SDL mapped.
+struct Shape {
+    Bool (*queryExtension)(Display*, int*, int*);
+    void (*combineRectangles)(Display*, Window, int, int, int, XRectangle*, int, int, int);
+};
+constexpr int kShapeBounding = 0, kShapeSet = 0, kShapeUnsorted = 0;
 
 template <typename F>
 bool Find(void* library, const char* name, F& function)
@@ -41,7 +49,8 @@ const Xlib* Library()
             !Find(library, "XSync", x.sync) || !Find(library, "XSetErrorHandler", x.setErrorHandler) ||
             !Find(library, "XDefaultRootWindow", x.defaultRootWindow) ||
             !Find(library, "XMoveResizeWindow", x.moveResizeWindow) || !Find(library, "XRaiseWindow", x.raiseWindow) ||
-            !Find(library, "XFlush", x.flush) || !Find(library, "XChangeProperty", x.changeProperty))
+            !Find(library, "XFlush", x.flush) || !Find(library, "XChangeProperty", x.changeProperty) ||
+            !Find(library, "XGetInputFocus", x.getInputFocus))
             return nullptr;
         return &x;
     }();
@@ -133,6 +142,45 @@ void AskForCloseButtonOnly(SDL_Window* window)
     x->changeProperty(display, xwindow, atom, atom, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(hints),
                       5);
     x->flush(display);
+}
+
+bool HasInputFocus(SDL_Window* window)
+{
+    Display* display = nullptr;
+    Window xwindow = 0, focus = 0;
+    int revert = 0;
+    const Xlib* x = Library();
+    if (!x || !Native(window, display, xwindow))
+        return false;
+    x->getInputFocus(display, &focus, &revert);
+    return focus == xwindow;
+}
+
+bool ShowOnly(SDL_Window* window, const std::vector<Rect>& parts)
+{
+    static const Shape* const shape = []() -> const Shape* {
+        void* library = dlopen("libXext.so.6", RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
+        static Shape s;
+        if (!library || !Find(library, "XShapeQueryExtension", s.queryExtension) ||
+            !Find(library, "XShapeCombineRectangles", s.combineRectangles))
+            return nullptr;
+        return &s;
+    }();
+    Display* display = nullptr;
+    Window xwindow = 0;
+    int eventBase = 0, errorBase = 0;
+    const Xlib* x = Library();
+    if (!x || !shape || !Native(window, display, xwindow) || !shape->queryExtension(display, &eventBase, &errorBase))
+        return false;
+    std::vector<XRectangle> rects;
+    for (const Rect& part : parts)
+        if (part.Width() > 0 && part.Height() > 0)
+            rects.push_back(XRectangle{short(part.left), short(part.top), static_cast<unsigned short>(part.Width()),
+                                       static_cast<unsigned short>(part.Height())});
+    shape->combineRectangles(display, xwindow, kShapeBounding, 0, 0, rects.data(), int(rects.size()), kShapeSet,
+                             kShapeUnsorted);
+    x->flush(display);
+    return true;
 }
 
 } // namespace platform::window::x11

@@ -1,5 +1,9 @@
 #pragma once
+#include <vector>
+
 #include <SDL.h>
+
+#include "platform/window/window.h"
 
 // Internal to platform/window: what SDL leaves undone on an X display. SDL
 // asks a manager for full screen (a _NET_WM_STATE message to the root), and
@@ -20,5 +24,13 @@ bool PlaceAbove(SDL_Window* window, int x, int y, int width, int height);
 // fixed-size dialog), through the Motif hints managers read, before it first
 // shows; nothing off X.
 void AskForCloseButtonOnly(SDL_Window* window);
+
+// The X input focus is on the window now (the server's, not SDL's, view).
+bool HasInputFocus(SDL_Window* window);
+
+// Only these parts of the window (its own coordinates) show and take the
+// pointer; what lies beyond them is the windows below. False off X or
+// without the shape extension's library.
+bool ShowOnly(SDL_Window* window, const std::vector<Rect>& parts);
 
 } // namespace platform::window::x11

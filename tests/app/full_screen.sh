@@ -56,36 +56,33 @@ waits() {
     local what=$1 end=$((SECONDS + $2))
     shift 2
     until "$@"; do
-        ((SECONDS < end)) || fail "$what ($desktop); the game window is at $(rect "$win")"
+        ((SECONDS < end)) ||
+            fail "$what ($desktop); the game window $win is at $(rect "$win"), the keyboard on $(xdotool getwindowfocus 2>&1)"
         kill -0 "$pid" 2>/dev/null || fail "the game ended while waiting for: $what"
         sleep 0.1
     done
 }
-# focus ID: the window takes the keyboard once it shows (a manager activates
-# it; without one it is given the keyboard as the game gives it itself).
+# has_keyboard ID: the X input focus is on that window: what the player's
+# keys reach. Nothing here gives a window the keyboard: the game and its
+# boxes take it as they show, and have it back as a box closes.
 viewable() { xwininfo -id "$1" 2>/dev/null | grep -q IsViewable; }
-focus() {
-    waits "window $1 shown" 30 viewable "$1"
-    if [ "$desktop" = "without a window manager" ]; then
-        xdotool windowfocus --sync "$1"
-    else
-        xdotool windowactivate --sync "$1"
-    fi
-}
-# press KEYS: typed into the game window, once no other window of the game
+has_keyboard() { viewable "$1" && [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
+# press KEYS: typed as a person types, once no other window of the game
 # shows (the full-screen menu, brought down while the pointer was on the
-# top row at a start, goes when the pointer is away).
+# top row at a start, goes when the pointer is away) and the game window has
+# the keyboard again.
 alone() { [ -z "$(window_named "Plain Run")" ]; }
 press() {
     waits "no other window of the game before $1" 10 alone
-    focus "$win"
+    waits "the game window with the keyboard before $1" 10 has_keyboard "$win"
     xdotool key "$1"
 }
-# answer KEY: the question whether to quit shows, and is answered with that key.
+# answer KEY: the box of the game (the question whether to quit, or About)
+# shows with the keyboard, and is answered with that key.
 answer() {
     local box
-    box=$(wait_window "Plain Run") || fail "no question whether to quit"
-    focus "$box"
+    box=$(wait_window "Plain Run") || fail "no box of the game"
+    waits "the box with the keyboard" 30 has_keyboard "$box"
     xdotool key "$1"
 }
 full="0 0 $root_w $root_h"
@@ -129,6 +126,80 @@ for k in 1 2 3; do
     ((k == 3)) || waits "the game window covering the screen ($k)" 10 is_at "$win" "$full"
 done
 echo "a game closed in full screen comes back to its place ($desktop)"
+
+# The full-screen menu: the pointer resting on the screen's top row brings
+# the game's menu strip down over the game, drawn as the window's own strip,
+# with the keyboard. A click on its first caption opens that menu and the
+# keys work in it: Up highlights Quit and Return chooses it (the question
+# whether to quit, answered No), Right goes on to the help menu and Return
+# chooses About (answered OK). A command chosen closes the strip, and so
+# does the pointer leaving it; F11 does nothing while it is up. After each
+# the game has the keyboard again: F11 brings the window back to its place.
+# (The game draws nothing: the screen is black where it shows.)
+strip_shown() { screen_is 300 11 219 219 219; }
+strip_gone() { screen_is 300 11 0 0 0; }
+into_full_screen() {
+    press F11
+    waits "the game window covering the screen" 10 is_at "$win" "$full"
+    until_seen "the game's view at the top of the screen ($desktop)" 30 strip_gone
+}
+back_to_place() {
+    press F11
+    waits "the game window back at its place after $1 ($desktop)" 10 is_at "$win" "$place"
+}
+# strip_down: the pointer rests on the top row over the first caption until
+# the strip shows, in a window of the game's own that takes the keyboard.
+menu_has_keyboard() {
+    local id
+    for id in $("$WM_FIND" --visible --pid "$pid"); do
+        ((id != win)) && has_keyboard "$id" && return 0
+    done
+    return 1
+}
+strip_down() {
+    xdotool mousemove 30 0
+    until_seen "the full-screen menu's strip at the top of the screen ($desktop)" 30 strip_shown
+    waits "the full-screen menu with the keyboard" 10 menu_has_keyboard
+}
+# menu KEYS...: the strip down and its first menu opened by a click, then the keys typed in it.
+menu() {
+    strip_down
+    taken
+    xdotool click 1
+    until_seen "the first menu open in the full-screen menu ($desktop)" 30 menu_open 0 0 8 225 30
+    local key
+    for key; do
+        xdotool key "$key"
+        [ "$key" = Up ] && until_seen "Quit highlighted by Up ($desktop)" 30 screen_is 230 81 103 170 250
+    done
+    return 0
+}
+# away: the pointer leaves the strip, which goes.
+away() {
+    xdotool mousemove $((root_w / 2)) $((root_h / 2))
+    until_seen "the full-screen menu gone after $1 ($desktop)" 30 strip_gone
+}
+
+into_full_screen
+menu Up Return
+answer Escape
+waits "the question gone after No" 10 alone
+away "Quit and No"
+back_to_place "Quit chosen in the full-screen menu and No"
+into_full_screen
+menu Right Return
+answer Return
+waits "About gone after OK" 10 alone
+away "About and OK"
+back_to_place "About chosen in the full-screen menu and OK"
+into_full_screen
+strip_down
+xdotool key F11
+taken
+is_at "$win" "$full" || fail "F11 with the full-screen menu up left full screen ($desktop)"
+away "the pointer left it"
+back_to_place "the full-screen menu closed by the pointer leaving it"
+echo "the full-screen menu opens, works by pointer and keys, and gives the keyboard back ($desktop)"
 
 # Alt+F4: the question whether to quit; No keeps the game, Yes ends it.
 press alt+F4

@@ -2,7 +2,8 @@
 # A game stopped by a script error, on a screen: the error dialog shows over
 # the game's last frame; after its stop button the window keeps that frame
 # where the dialog was and when it is made larger (its device is made again),
-# its menu still opens, and closing it ends the run with exit code 1, not the
+# its menu still opens and closes with Escape (the keyboard is the game's
+# again), and closing it ends the run with exit code 1, not the
 # 0 of a game that ran and quit.
 #
 # The game (stopped_run.qasm) fills its view with orange and then meets an
@@ -47,20 +48,18 @@ xdotool mousemove 30 11
 taken
 xdotool click 1
 until_seen "the game window's menu open" 30 menu_open 0 0 8 225 30
-# Closed by a second click on its caption before the close box. (An Escape
-# the stopped game leaves to frames that never come would wait in its queue
-# for the question's own pump, which takes it as the question's No.)
-taken
-xdotool click 1
-until_seen "the game window's menu closed by a click on its caption" 30 eval '! menu_open 0 0 8 225 30'
+# Closed by Escape, typed where the keyboard is: the game window has had it
+# since the error dialog closed, and the strip's open menu takes its keys.
+xdotool key Escape
+until_seen "the game window's menu closed by Escape" 30 eval '! menu_open 0 0 8 225 30'
 
 # The close box, then the question whether to quit answered Yes.
 "$wm_close" "$win" || fail "the game window's close message was not sent"
 box=$(wait_window "Stopped Run") || fail "no question whether to quit"
-# Its Return typed as a person types it, to the window with the keyboard: one
-# sent to the box itself (key --window) ended xdotool on an X error when the
-# box, answered by the press, was gone before the release was sent.
-until_seen "the question shown" 30 eval 'xwininfo -id "$box" 2>/dev/null | grep -q IsViewable'
-xdotool windowfocus --sync "$box" key Return
+# Its Return typed as a person types it, once the box shows with the
+# keyboard: one sent to the box itself (key --window) ended xdotool on an X
+# error when the box, answered by the press, was gone before the release was sent.
+until_seen "the question shown with the keyboard" 30 eval '[ "$(xdotool getwindowfocus 2>/dev/null)" = "$box" ]'
+xdotool key Return
 ended_with 1 "closing the window of a run stopped by a script error"
 echo "stopped run: exit code 1 after the window closed"

@@ -958,4 +958,59 @@ TEST_F(VarWatchSmoke, TypedValuesAreStoredOnReturnOnly)
     EXPECT_EQ(m.Text(title), "bye");
 }
 
+// The keyboard comes back to where it was each time a window of the watch
+// goes, as the person at the screen expects when typing on: after the value
+// editor's Return and its Escape, to the watch; after the watch is closed, to
+// the window that had it before (the game's, say). The keys are typed with
+// nothing given the keyboard by the test; without a window manager nobody
+// but the program moves it.
+TEST_F(VarWatchSmoke, TheKeyboardComesBackAfterTheEditorAndTheWatch)
+{
+    frame->Tabs().Select(1);
+    // The game's window, shown before the watch is turned to.
+    pw::CreateParams params;
+    params.title = "game";
+    params.clientWidth = 200;
+    params.clientHeight = 100;
+    params.procedure = pw::DefaultProcedure;
+    const pw::Handle game = pw::Create(params);
+    ASSERT_NE(game, nullptr);
+    ASSERT_TRUE(pw::SetWindowPosition(game, 700, 500));
+    pw::Show(game, pw::ShowCommand::Show);
+    // reached(): pumps while F11 is typed; the window it reached (null: none within 5 s).
+    const auto reached = [] {
+        std::thread person([] { std::system("timeout 10 xdotool key F11"); });
+        pw::Handle to = nullptr;
+        for (int i = 0; i < 500 && !to; ++i) {
+            pw::Message message;
+            while (pw::PeekMessage(message)) {
+                if (message.message == pw::WM_KEYDOWN && message.wparam == pw::VK_F11)
+                    to = message.window;
+                pw::DispatchMessage(message);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        person.join();
+        return to;
+    };
+    // Then the watch, in front with the keyboard.
+    pw::SetFocus(frame->GetWindow());
+    for (int i = 0; i < 500 && pw::GetActiveWindow() != frame->GetWindow(); ++i) {
+        pw::Message message;
+        while (pw::PeekMessage(message))
+            pw::DispatchMessage(message);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(EditOnScreen(0, "key --delay 50 1 2 Return"));
+    EXPECT_EQ(m.Global(0), 12);
+    EXPECT_EQ(reached(), frame->GetWindow()) << "after the value editor's Return";
+    ASSERT_TRUE(EditOnScreen(0, "key --delay 50 9 Escape"));
+    EXPECT_EQ(m.Global(0), 12);
+    EXPECT_EQ(reached(), frame->GetWindow()) << "after the value editor's Escape";
+    // Its close box.
+    pw::PostMessage(frame->GetWindow(), pw::WM_CLOSE, 0, 0);
+    EXPECT_EQ(reached(), game) << "after the watch was closed";
+    pw::Destroy(game);
+}
+
 } // namespace
