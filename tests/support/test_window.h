@@ -43,16 +43,25 @@ inline std::string WhyNoXDisplay(bool withXdotool)
 // passes over a window that vanishes while it looks.
 inline std::string FindWindowCommand(const std::string& options) { return "'" + WindowFinder() + "' " + options; }
 
+// A shell command's standard output.
+inline std::string CommandOutput(const std::string& command)
+{
+    std::string out;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        std::size_t got = 0;
+        while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            out.append(buffer, got);
+        ::pclose(pipe);
+    }
+    return out;
+}
+
 // The first window those options find (waiting as they say); empty when none.
 inline std::string FindWindow(const std::string& options)
 {
-    std::string id;
-    if (FILE* pipe = ::popen((FindWindowCommand(options) + " 2>/dev/null").c_str(), "r")) {
-        for (int c = std::fgetc(pipe); c != EOF && c != '\n'; c = std::fgetc(pipe))
-            id += char(c);
-        ::pclose(pipe);
-    }
-    return id;
+    const std::string ids = CommandOutput(FindWindowCommand(options) + " 2>/dev/null");
+    return ids.substr(0, ids.find('\n'));
 }
 
 // The window shown with exactly that title (no quote in it), waited for up to

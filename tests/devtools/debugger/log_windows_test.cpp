@@ -322,24 +322,11 @@ TEST_F(LogViewerSmoke, APagesMenuIsWorkedByTheKeys)
 
 namespace {
 
-// A shell command's standard output.
-std::string Output(const std::string& command)
-{
-    std::string out;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[4096];
-        std::size_t got = 0;
-        while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            out.append(buffer, got);
-        ::pclose(pipe);
-    }
-    return out;
-}
 
 // A rectangle of the screen as RGB bytes.
 std::string ScreenRgb(int x, int y, int width, int height)
 {
-    return Output("timeout 10 import -window root -crop " + std::to_string(width) + "x" + std::to_string(height) + "+" +
+    return testsupport::CommandOutput("timeout 10 import -window root -crop " + std::to_string(width) + "x" + std::to_string(height) + "+" +
                   std::to_string(x) + "+" + std::to_string(y) + " -depth 8 rgb:- 2>/dev/null");
 }
 
@@ -390,7 +377,7 @@ TEST_F(LogViewerSmoke, AMenuIsGoneWhileTheDialogItsCommandOpenedIsUp)
     ASSERT_EQ(page.size(), std::size_t(areaWidth * areaHeight * 3));
     const std::string windows =
         testsupport::FindWindowCommand("--visible --pid " + std::to_string(::getpid())) + " 2>/dev/null";
-    const std::string before = Output(windows);
+    const std::string before = testsupport::CommandOutput(windows);
 
     // The person: opens the menu with the pointer, chooses with the keys,
     // looks at the window while the dialog is up, then closes the dialog.
@@ -403,7 +390,7 @@ TEST_F(LogViewerSmoke, AMenuIsGoneWhileTheDialogItsCommandOpenedIsUp)
         std::system("timeout 10 xdotool key Down Return");
         std::string dialog;
         dialogShown = Within(10, [&] {
-            std::istringstream ids(Output(windows));
+            std::istringstream ids(testsupport::CommandOutput(windows));
             for (std::string id; ids >> id;)
                 if (before.find(id) == std::string::npos)
                     dialog = id;
@@ -411,7 +398,7 @@ TEST_F(LogViewerSmoke, AMenuIsGoneWhileTheDialogItsCommandOpenedIsUp)
         });
         menuGone = dialogShown && Within(5, [&] { return ScreenRgb(areaX, areaY, areaWidth, areaHeight) == page; });
         // Escape ends the dialog, which has the keyboard; never leave the test waiting in it.
-        for (int i = 0; i < 5 && !dialog.empty() && Output(windows).find(dialog) != std::string::npos; ++i)
+        for (int i = 0; i < 5 && !dialog.empty() && testsupport::CommandOutput(windows).find(dialog) != std::string::npos; ++i)
             std::system(((i == 0 ? "timeout 10 xdotool key Escape"
                                  : "timeout 10 xdotool windowfocus --sync " + dialog + " key Escape") +
                          "; sleep 1")

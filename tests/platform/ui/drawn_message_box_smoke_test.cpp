@@ -159,26 +159,13 @@ TEST(DrawnMessageBoxSmoke, KeysAndTheCloseBoxAnswerAsTheSystemBoxDidWhileTheOwne
 
 namespace {
 
-// A shell command's standard output.
-std::string Output(const std::string& command)
-{
-    std::string out;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[4096];
-        std::size_t got = 0;
-        while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            out.append(buffer, got);
-        ::pclose(pipe);
-    }
-    return out;
-}
 
 // A window id or number as xdotool and xprop print it, decimal or 0x hex (0 when none).
 unsigned long Number(const std::string& text) { return std::strtoul(text.c_str(), nullptr, 0); }
 
 bool Viewable(const std::string& id)
 {
-    return Output("xwininfo -id " + id + " 2>/dev/null").find("IsViewable") != std::string::npos;
+    return testsupport::CommandOutput("xwininfo -id " + id + " 2>/dev/null").find("IsViewable") != std::string::npos;
 }
 
 // Polls check every 50 ms for up to seconds.
@@ -207,7 +194,7 @@ struct SeenBox {
 
 bool UnderWindowManager()
 {
-    return Output("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos;
+    return testsupport::CommandOutput("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos;
 }
 
 // How wide the caption stands in the title bar the manager framed the
@@ -215,7 +202,7 @@ bool UnderWindowManager()
 // label's own background at the row's start. -1 when there is none.
 int CaptionWidth(const std::string& client)
 {
-    const std::string info = Output("xwininfo -children -id " + client);
+    const std::string info = testsupport::CommandOutput("xwininfo -children -id " + client);
     const std::size_t at = info.find("Parent window id: ");
     if (at == std::string::npos)
         return -1;
@@ -223,7 +210,7 @@ int CaptionWidth(const std::string& client)
     // The label: the widest part of the frame as high as a line of its title.
     std::string label;
     int width = 0, height = 0;
-    std::istringstream tree(Output("xwininfo -tree -id " + frame));
+    std::istringstream tree(testsupport::CommandOutput("xwininfo -tree -id " + frame));
     for (std::string line; std::getline(tree, line);) {
         int w = 0, h = 0, x = 0, y = 0;
         const std::size_t geometry = line.find(")  ");
@@ -238,7 +225,7 @@ int CaptionWidth(const std::string& client)
     }
     if (label.empty())
         return -1;
-    const std::string rgb = Output("import -window " + label + " -depth 8 rgb:- 2>/dev/null");
+    const std::string rgb = testsupport::CommandOutput("import -window " + label + " -depth 8 rgb:- 2>/dev/null");
     if (rgb.size() != std::size_t(width) * std::size_t(height) * 3)
         return -1;
     int first = -1, last = -1;
@@ -265,7 +252,7 @@ SeenBox LookAtAndAnswer(const std::string& title, const std::string& key, const 
     // By its title; the owner has the same one.
     std::string box;
     if (!Within(10, [&] {
-            const std::string ids = Output(testsupport::FindWindowCommand("--title '" + title + "'") + " 2>/dev/null");
+            const std::string ids = testsupport::CommandOutput(testsupport::FindWindowCommand("--title '" + title + "'") + " 2>/dev/null");
             std::istringstream in(ids);
             for (std::string id; in >> id;)
                 if (Number(id) != Number(ownerId))
@@ -274,14 +261,14 @@ SeenBox LookAtAndAnswer(const std::string& title, const std::string& key, const 
         }))
         return seen;
     seen.found = true;
-    const std::string transient = Output("xprop -id " + box + " WM_TRANSIENT_FOR");
+    const std::string transient = testsupport::CommandOutput("xprop -id " + box + " WM_TRANSIENT_FOR");
     if (const std::size_t at = transient.find("# "); at != std::string::npos)
         seen.transientFor = Number(transient.substr(at + 2));
-    seen.type = Output("xprop -id " + box + " _NET_WM_WINDOW_TYPE");
-    seen.motif = Output("xprop -id " + box + " _MOTIF_WM_HINTS");
+    seen.type = testsupport::CommandOutput("xprop -id " + box + " _NET_WM_WINDOW_TYPE");
+    seen.motif = testsupport::CommandOutput("xprop -id " + box + " _MOTIF_WM_HINTS");
     std::string last;
     Within(10, [&] {
-        seen.pixels = Output("import -window " + box + " -depth 8 rgb:- 2>/dev/null");
+        seen.pixels = testsupport::CommandOutput("import -window " + box + " -depth 8 rgb:- 2>/dev/null");
         // Drawn: bytes other than those of its first pixel's colour (not the
         // black of a window not yet painted).
         const bool drawn =
@@ -294,7 +281,7 @@ SeenBox LookAtAndAnswer(const std::string& title, const std::string& key, const 
         seen.captionWidth = CaptionWidth(box);
         seen.ownerCaptionWidth = CaptionWidth(ownerId);
         Within(10, [&] {
-            seen.allowed = Output("xprop -id " + box + " _NET_WM_ALLOWED_ACTIONS");
+            seen.allowed = testsupport::CommandOutput("xprop -id " + box + " _NET_WM_ALLOWED_ACTIONS");
             return seen.allowed.find("_NET_WM_ACTION_CLOSE") != std::string::npos;
         });
         // A manager that offers it anyway hides the owner with it.
@@ -519,7 +506,7 @@ TEST(DrawnMessageBoxSmoke, ABoxWithoutAnOwnerIsAboveTheProcesssWindowsWithTheKey
         win::Message message;
         while (win::PeekMessage(message))
             win::DispatchMessage(message);
-        return Output("xdotool getwindowfocus 2>/dev/null") == otherId + "\n" || !UnderWindowManager();
+        return testsupport::CommandOutput("xdotool getwindowfocus 2>/dev/null") == otherId + "\n" || !UnderWindowManager();
     }));
 
     struct {
@@ -532,17 +519,17 @@ TEST(DrawnMessageBoxSmoke, ABoxWithoutAnOwnerIsAboveTheProcesssWindowsWithTheKey
         const std::string id = std::to_string(Number(box));
         // Above: the box's own face where it stands on the screen, not the red beneath.
         const auto above = [&] {
-            const std::string info = Output("xwininfo -id " + id);
+            const std::string info = testsupport::CommandOutput("xwininfo -id " + id);
             const auto field = [&](const char* name) {
                 const std::size_t at = info.find(name);
                 return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + std::strlen(name));
             };
             const int x = field("Absolute upper-left X:"), y = field("Absolute upper-left Y:");
-            const std::string rgb = Output("import -window root -crop 1x1+" + std::to_string(x + 3) + "+" +
+            const std::string rgb = testsupport::CommandOutput("import -window root -crop 1x1+" + std::to_string(x + 3) + "+" +
                                            std::to_string(y + 3) + " -depth 8 rgb:- 2>/dev/null");
             return Viewable(id) && rgb.size() == 3 && std::uint8_t(rgb[1]) > 128;
         };
-        const auto keyboard = [&] { return Output("xdotool getwindowfocus 2>/dev/null") == id + "\n"; };
+        const auto keyboard = [&] { return testsupport::CommandOutput("xdotool getwindowfocus 2>/dev/null") == id + "\n"; };
         seen.shownAbove = Within(10, above);
         seen.hadKeyboard = Within(10, keyboard);
         if (UnderWindowManager()) {

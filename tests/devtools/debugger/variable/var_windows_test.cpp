@@ -646,18 +646,6 @@ protected:
     }
 };
 
-// A shell command's standard output.
-std::string Output(const std::string& command)
-{
-    std::string out;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[256];
-        while (std::fgets(buffer, sizeof buffer, pipe))
-            out += buffer;
-        ::pclose(pipe);
-    }
-    return out;
-}
 
 std::set<std::string> Words(const std::string& text)
 {
@@ -675,7 +663,7 @@ int InfoField(const std::string& info, const std::string& name)
 // A window's top-left on the screen.
 std::pair<int, int> Corner(const std::string& id)
 {
-    const std::string info = Output("timeout 10 xwininfo -id " + id);
+    const std::string info = testsupport::CommandOutput("timeout 10 xwininfo -id " + id);
     return {InfoField(info, "Absolute upper-left X"), InfoField(info, "Absolute upper-left Y")};
 }
 
@@ -737,20 +725,20 @@ TEST_F(VarWatchSmoke, TheValueEditorOpensAroundTheCursor)
 
         // The person: finds the new window, reads where it stands and what it
         // shows with the pointer at its far corner, then presses Escape.
-        const std::set<std::string> before = Words(Output(windows));
+        const std::set<std::string> before = Words(testsupport::CommandOutput(windows));
         const std::string shot = tmp.Join("dialog.rgb");
         ShownDialog shown;
         std::atomic<bool> ended{false};
         std::thread person([&] {
             std::string id;
             for (int i = 0; i < 100 && id.empty(); ++i) {
-                for (const std::string& w : Words(Output(windows)))
+                for (const std::string& w : Words(testsupport::CommandOutput(windows)))
                     if (!before.count(w))
                         id = w;
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
             }
             if (!id.empty()) {
-                const std::string info = Output("timeout 10 xwininfo -id " + id);
+                const std::string info = testsupport::CommandOutput("timeout 10 xwininfo -id " + id);
                 const int x = InfoField(info, "Absolute upper-left X"), y = InfoField(info, "Absolute upper-left Y");
                 shown.rect = {x, y, InfoField(info, "Width"), InfoField(info, "Height")};
                 shown.width = shown.rect[2];
@@ -815,7 +803,7 @@ bool VarWatchSmoke::EditOnScreen(int row, const std::function<void(const std::st
     int sx = 150, sy = row * 16 + 5;
     if (!ui::PaneToScreen(pane, sx, sy))
         return false;
-    const std::set<std::string> before = Words(Output(windows));
+    const std::set<std::string> before = Words(testsupport::CommandOutput(windows));
     std::atomic<bool> done{false};
     bool shown = false, ended = false;
     std::thread person([&] {
@@ -824,7 +812,7 @@ bool VarWatchSmoke::EditOnScreen(int row, const std::function<void(const std::st
                         .c_str());
         std::string id;
         for (int i = 0; i < 100 && id.empty(); ++i) {
-            for (const std::string& w : Words(Output(windows)))
+            for (const std::string& w : Words(testsupport::CommandOutput(windows)))
                 if (!before.count(w))
                     id = w;
             if (id.empty())
@@ -833,16 +821,16 @@ bool VarWatchSmoke::EditOnScreen(int row, const std::function<void(const std::st
         shown = !id.empty();
         if (shown) {
             // A person starts typing once the box is in front of them.
-            for (int i = 0; i < 50 && Output("timeout 10 xdotool getwindowfocus 2>/dev/null") != id + "\n"; ++i)
+            for (int i = 0; i < 50 && testsupport::CommandOutput("timeout 10 xdotool getwindowfocus 2>/dev/null") != id + "\n"; ++i)
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
             act(id);
             for (int i = 0; i < 50 && !ended; ++i) {
-                ended = !Words(Output(windows)).count(id);
+                ended = !Words(testsupport::CommandOutput(windows)).count(id);
                 if (!ended)
                     std::this_thread::sleep_for(std::chrono::milliseconds(100));
             }
             // Never leave the test waiting in the dialog.
-            for (int i = 0; i < 5 && Words(Output(windows)).count(id); ++i)
+            for (int i = 0; i < 5 && Words(testsupport::CommandOutput(windows)).count(id); ++i)
                 std::system(("timeout 10 xdotool windowfocus --sync " + id + " key Escape; sleep 0.5").c_str());
         }
         done = true;
@@ -889,10 +877,10 @@ TEST_F(VarWatchSmoke, AltF4ClosesTheWatch)
                 .c_str());
         // A person types once the window is in front of them.
         const auto focused = [] {
-            const std::string id = Output("timeout 10 xdotool getwindowfocus 2>/dev/null");
+            const std::string id = testsupport::CommandOutput("timeout 10 xdotool getwindowfocus 2>/dev/null");
             return id.substr(0, id.find('\n'));
         };
-        for (int i = 0; i < 50 && !Words(Output(windows)).count(focused()); ++i)
+        for (int i = 0; i < 50 && !Words(testsupport::CommandOutput(windows)).count(focused()); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         std::system("timeout 10 xdotool key alt+F4");
         done = true;
