@@ -31,7 +31,6 @@ bool ShowOnly(Handle window, const std::vector<Rect>& parts);
 SDL_Window* GetSdlWindow(Handle window);
 Handle FromSdlWindowId(Uint32 windowId);
 
-
 // Test seam: chooses the SDL backend (true) or the headless one regardless of
 // the display, e.g. to run the SDL path on SDL's dummy driver. Refused (false)
 // while windows exist.

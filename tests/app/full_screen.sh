@@ -12,27 +12,7 @@
 # Needs xdotool, xwininfo and xprop.
 set -euo pipefail
 
-tobin=$1
-qinasm=$2
-settings_files=$3
-base=$4
-wm_close=$5
-here=$(dirname "$0")
-if xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; then desktop="under a window manager"; else
-    desktop="without a window manager"
-fi
-
-game=$base.game
-rm -rf "$game"
-mkdir -p "$game"
-"$qinasm" "$here/plain_run.qasm" "$game/Game.jab" >/dev/null
-printf 'GameName = "Plain Run"\nBootName = "PlainRun%s"\nCodeName = "Game.jab"\nSaveFolder = "SaveData"\n' $$ \
-    >"$game/TobinStart.ini"
-work=$base
-source "$here/demo_play.sh"
-game_title='^Plain Run$'
-folder="$work/home/Documents/Marrowind/Plain Run/SaveData"
-mkdir -p "$folder"
+source "$(dirname "$0")/plain_game.sh"
 # The window setting: restore placement on, its place, the quit question asked.
 "$settings_files" window "$folder/WindowSetting.sav" restore=1 confirmquit=1 confirmtitle=0 left=120 top=90
 

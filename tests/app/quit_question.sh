@@ -15,27 +15,7 @@
 # $WM_FIND and $WM_PING (ctest names them).
 set -euo pipefail
 
-tobin=$1
-qinasm=$2
-settings_files=$3
-base=$4
-wm_close=$5
-here=$(dirname "$0")
-if xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; then desktop="under a window manager"; else
-    desktop="without a window manager"
-fi
-
-game=$base.game
-rm -rf "$game"
-mkdir -p "$game"
-"$qinasm" "$here/plain_run.qasm" "$game/Game.jab" >/dev/null
-printf 'GameName = "Plain Run"\nBootName = "PlainRun%s"\nCodeName = "Game.jab"\nSaveFolder = "SaveData"\n' $$ \
-    >"$game/TobinStart.ini"
-work=$base
-source "$here/demo_play.sh"
-game_title='^Plain Run$'
-folder="$work/home/Documents/Marrowind/Plain Run/SaveData"
-mkdir -p "$folder"
+source "$(dirname "$0")/plain_game.sh"
 
 # rect ID: the rectangle the screen shows of the window, "left top width
 # height": that of its top-level ancestor (the manager's frame, if any).

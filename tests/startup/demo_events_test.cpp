@@ -121,9 +121,7 @@ public:
     {
         const pw::Handle game = window_->GetHandle();
         const auto post = [&](std::uint32_t message, std::uintptr_t wparam) {
-            int x = 0, y = 0;
-            pw::GetCursorPos(game, x, y);
-            pw::PostMessage(game, message, wparam, pw::MakeLong(std::uint32_t(x), std::uint32_t(y)));
+            testsupport::PostMouseAtCursor(*window_, message, wparam);
         };
         const int tick = tick_++;
         if (tick == 0) {

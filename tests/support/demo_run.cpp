@@ -81,14 +81,18 @@ std::size_t RunDemoSteps(kelp0::CMainSystem& mainSystem, const std::vector<std::
     return next;
 }
 
+void PostMouseAtCursor(kelp0::CMainWindow& window, std::uint32_t message, std::uintptr_t wparam)
+{
+    const pw::Handle game = window.GetHandle();
+    int x = 0, y = 0;
+    pw::GetCursorPos(game, x, y);
+    pw::PostMessage(game, message, wparam, pw::MakeLong(std::uint32_t(x), std::uint32_t(y)));
+}
+
 bool ViewPress::operator()()
 {
     const pw::Handle game = window_->GetHandle();
-    const auto post = [&](std::uint32_t message, std::uintptr_t wparam) {
-        int x = 0, y = 0;
-        pw::GetCursorPos(game, x, y);
-        pw::PostMessage(game, message, wparam, pw::MakeLong(std::uint32_t(x), std::uint32_t(y)));
-    };
+    const auto post = [&](std::uint32_t message, std::uintptr_t wparam) { PostMouseAtCursor(*window_, message, wparam); };
     const int tick = tick_++;
     if (tick == 0)
         pw::SetHeadlessActive(game, true);

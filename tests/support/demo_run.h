@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -62,6 +63,10 @@ private:
     int x_, y_;
     int tick_ = 0;
 };
+
+// Posts a mouse message to the game window at the cursor's point in its view,
+// as the window's queue would have it from the X server.
+void PostMouseAtCursor(kelp0::CMainWindow& window, std::uint32_t message, std::uintptr_t wparam);
 
 // The lines of the log viewer's first page, where the debug print goes in
 // development mode; none without the log viewer.
