@@ -26,6 +26,7 @@ bool CFullScreenMenu::Open(pw::Handle parent, CMainWindow* mainWindow, platform:
     const int stripHeight = pw::GetMetrics().menuStripHeight;
     height_ = stripHeight + 1;
     window_.SetClassName("TobinRunFullScreenMenuClass");
+    window_.SetWindowName(pw::GetTitle(parent));
     window_.SetStyle(0x80CB0000);
     window_.SetClientSize(width_, std::max(1, screenHeight - stripHeight));
     window_.SetPosition(0, -height_);

@@ -150,6 +150,12 @@ void SetTitle(Handle window, const std::string& title)
     o->ApplyTitle();
 }
 
+std::string GetTitle(Handle window)
+{
+    const WindowObject* o = detail::Live(window);
+    return o ? o->title : std::string();
+}
+
 bool Show(Handle window, ShowCommand command)
 {
     WindowObject* o = detail::Live(window);

@@ -54,6 +54,8 @@ Handle Create(const CreateParams& params);
 bool Destroy(Handle window);
 bool IsWindow(Handle window);
 void SetTitle(Handle window, const std::string& title);
+// The window's title (Shift-JIS); empty for a window that is gone.
+std::string GetTitle(Handle window);
 
 // The queue.
 bool PostMessage(Handle window, std::uint32_t message, std::uintptr_t wparam, std::intptr_t lparam);

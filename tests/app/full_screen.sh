@@ -51,7 +51,18 @@ has_keyboard() { viewable "$1" && [ "$(xdotool getwindowfocus 2>/dev/null)" = "$
 # shows (the full-screen menu, brought down while the pointer was on the
 # top row at a start, goes when the pointer is away) and the game window has
 # the keyboard again.
-alone() { [ -z "$(window_named "Plain Run")" ]; }
+# game_box: a box of the game (the question whether to quit, or About), a
+# dialog named as the game; the full-screen menu's window, named so too, is none.
+game_box() {
+    local id
+    for id in $("$WM_FIND" --title "Plain Run"); do
+        ((id != win)) && xprop -id "$id" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q '_NET_WM_WINDOW_TYPE_DIALOG' &&
+            echo "$id" && return 0
+    done
+    return 0
+}
+has_box() { [ -n "$(game_box)" ]; }
+alone() { ! has_box; }
 press() {
     waits "no other window of the game before $1" 10 alone
     waits "the game window with the keyboard before $1" 10 has_keyboard "$win"
@@ -61,7 +72,8 @@ press() {
 # shows with the keyboard, and is answered with that key.
 answer() {
     local box
-    box=$(wait_window "Plain Run") || fail "no box of the game"
+    waits "a box of the game" 60 has_box
+    box=$(game_box)
     waits "the box with the keyboard" 30 has_keyboard "$box"
     xdotool key "$1"
 }
@@ -128,18 +140,22 @@ back_to_place() {
     waits "the game window back at its place after $1 ($desktop)" 10 is_at "$win" "$place"
 }
 # strip_down: the pointer rests on the top row over the first caption until
-# the strip shows, in a window of the game's own that takes the keyboard.
-menu_has_keyboard() {
+# the strip shows, in a window of the game's own, named as the game, that
+# takes the keyboard.
+menu_window() {
     local id
     for id in $("$WM_FIND" --visible --pid "$pid"); do
-        ((id != win)) && has_keyboard "$id" && return 0
+        ((id != win)) && has_keyboard "$id" && echo "$id" && return 0
     done
     return 1
 }
+menu_has_keyboard() { menu_window >/dev/null; }
 strip_down() {
     xdotool mousemove 30 0
     until_seen "the full-screen menu's strip at the top of the screen ($desktop)" 30 strip_shown
     waits "the full-screen menu with the keyboard" 10 menu_has_keyboard
+    [[ "$(xdotool getwindowname "$(menu_window)")" =~ $game_title ]] ||
+        fail "the full-screen menu's window not named as the game ($desktop)"
 }
 # menu KEYS...: the strip down and its first menu opened by a click, then the keys typed in it.
 menu() {
