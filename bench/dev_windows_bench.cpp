@@ -26,10 +26,14 @@
 //   longest frame, five     1.2 s to over 10 s     105-186 / 97 ms
 //   sound tick                   5.6-8.8 ms            0.07-1.0 ms
 //   parts tick                  9.0-12.3 ms            0.02-0.04 ms
-//   presents/s, still: debugger 1.9, watch 2.6, parts 11.6-18.1, sound
-//     11.6-18.1 before; debugger 0, watch 0, parts 0, log viewer 0, sound
-//     12.3-12.8 after (its music plays on while the script is paused: the
-//     play position's digits are what changes)
+//   presents a second with the script paused, per window:
+//     debugger                   1.9                    0
+//     variable watch             2.6                    0
+//     log viewer                 -                      0
+//     parts inspector            11.6-18.1              0
+//     sound inspector            11.6-18.1              12.3-12.8
+//   (the sound inspector's music plays on while the script is paused: the
+//   play position's digits are what changes)
 //   processor, still            87-117 %               25-32 %
 // With all five open the game keeps 66-83 % of its frame rate with none.
 #include <benchmark/benchmark.h>
