@@ -121,6 +121,35 @@ origin() {
     info=$(xwininfo -id "$1" 2>/dev/null) || return 1
     echo $(sed -n 's/.*Absolute upper-left [XY]: *//p' <<<"$info")
 }
+# viewable ID: the window is mapped and shown.
+viewable() { xwininfo -id "$1" 2>/dev/null | grep -q IsViewable; }
+# has_keyboard ID: the X input focus is on that shown window (its id in any base).
+has_keyboard() { viewable "$1" && [ "$(xdotool getwindowfocus 2>/dev/null)" = "$(printf '%d' "$1")" ]; }
+# rect ID: the rectangle the screen shows of the window, "left top width
+# height": that of its top-level ancestor (the manager's frame, if any).
+rect() {
+    local id=$1 info
+    while :; do
+        info=$(xwininfo -children -stats -id "$id" 2>/dev/null) || return 1
+        [[ $info =~ Parent\ window\ id:\ 0x[0-9a-f]+\ \(the\ root\ window\) ]] && break
+        [[ $info =~ Parent\ window\ id:\ (0x[0-9a-f]+) ]] || return 1
+        id=${BASH_REMATCH[1]}
+    done
+    [[ $info =~ Absolute\ upper-left\ X:\ +(-?[0-9]+).*Absolute\ upper-left\ Y:\ +(-?[0-9]+).*Width:\ ([0-9]+).*Height:\ ([0-9]+) ]] ||
+        return 1
+    echo "${BASH_REMATCH[1]} ${BASH_REMATCH[2]} ${BASH_REMATCH[3]} ${BASH_REMATCH[4]}"
+}
+# waits WHAT SECONDS CHECK...: the check holds within that time (no
+# screenshots). A script's waits_detail, if it has one, adds to the failure.
+waits() {
+    local what=$1 end=$((SECONDS + $2))
+    shift 2
+    until "$@"; do
+        ((SECONDS < end)) || fail "$what$(! declare -F waits_detail >/dev/null || waits_detail)"
+        kill -0 "$pid" 2>/dev/null || fail "the game ended while waiting for: $what"
+        sleep 0.1
+    done
+}
 # screen_is X Y R G B: the screen's pixel in the last screenshot is that
 # colour, give or take 12 in each channel.
 screen_is() {

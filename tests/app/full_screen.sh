@@ -16,41 +16,11 @@ source "$(dirname "$0")/plain_game.sh"
 # The window setting: restore placement on, its place, the quit question asked.
 "$settings_files" window "$folder/WindowSetting.sav" restore=1 confirmquit=1 confirmtitle=0 left=120 top=90
 
-# rect ID: the rectangle the screen shows of the window, "left top width
-# height": that of its top-level ancestor (the manager's frame, if any).
-rect() {
-    local id=$1 info
-    while :; do
-        info=$(xwininfo -children -stats -id "$id" 2>/dev/null) || return 1
-        [[ $info =~ Parent\ window\ id:\ 0x[0-9a-f]+\ \(the\ root\ window\) ]] && break
-        [[ $info =~ Parent\ window\ id:\ (0x[0-9a-f]+) ]] || return 1
-        id=${BASH_REMATCH[1]}
-    done
-    [[ $info =~ Absolute\ upper-left\ X:\ +(-?[0-9]+).*Absolute\ upper-left\ Y:\ +(-?[0-9]+).*Width:\ ([0-9]+).*Height:\ ([0-9]+) ]] ||
-        return 1
-    echo "${BASH_REMATCH[1]} ${BASH_REMATCH[2]} ${BASH_REMATCH[3]} ${BASH_REMATCH[4]}"
-}
 is_at() { [ "$(rect "$1")" = "$2" ]; }
-# waits WHAT SECONDS CHECK...: the check holds within that time.
-waits() {
-    local what=$1 end=$((SECONDS + $2))
-    shift 2
-    until "$@"; do
-        ((SECONDS < end)) ||
-            fail "$what ($desktop); the game window $win is at $(rect "$win"), the keyboard on $(xdotool getwindowfocus 2>&1)"
-        kill -0 "$pid" 2>/dev/null || fail "the game ended while waiting for: $what"
-        sleep 0.1
-    done
-}
-# has_keyboard ID: the X input focus is on that window: what the player's
-# keys reach. Nothing here gives a window the keyboard: the game and its
-# boxes take it as they show, and have it back as a box closes.
-viewable() { xwininfo -id "$1" 2>/dev/null | grep -q IsViewable; }
-has_keyboard() { viewable "$1" && [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
-# press KEYS: typed as a person types, once no other window of the game
-# shows (the full-screen menu, brought down while the pointer was on the
-# top row at a start, goes when the pointer is away) and the game window has
-# the keyboard again.
+waits_detail() { echo " ($desktop); the game window $win is at $(rect "$win"), the keyboard on $(xdotool getwindowfocus 2>&1)"; }
+# Nothing here gives a window the keyboard (has_keyboard reads where the
+# player's keys go): the game and its boxes take it as they show, and have
+# it back as a box closes.
 # game_box: a box of the game (the question whether to quit, or About), a
 # dialog named as the game; the full-screen menu's window, named so too, is none.
 game_box() {
@@ -63,6 +33,10 @@ game_box() {
 }
 has_box() { [ -n "$(game_box)" ]; }
 alone() { ! has_box; }
+# press KEYS: typed as a person types, once no other window of the game
+# shows (the full-screen menu, brought down while the pointer was on the
+# top row at a start, goes when the pointer is away) and the game window has
+# the keyboard again.
 press() {
     waits "no other window of the game before $1" 10 alone
     waits "the game window with the keyboard before $1" 10 has_keyboard "$win"
@@ -149,8 +123,7 @@ menu_window() {
     done
     return 1
 }
-menu_has_keyboard() { menu_window >/dev/null; }
-strip_down() {
+menu_strip_down() {
     xdotool mousemove 30 0
     until_seen "the full-screen menu's strip at the top of the screen ($desktop)" 30 strip_shown
     waits "the full-screen menu with the keyboard" 10 menu_has_keyboard

@@ -17,32 +17,7 @@ set -euo pipefail
 
 source "$(dirname "$0")/plain_game.sh"
 
-# rect ID: the rectangle the screen shows of the window, "left top width
-# height": that of its top-level ancestor (the manager's frame, if any).
-rect() {
-    local id=$1 info
-    while :; do
-        info=$(xwininfo -children -stats -id "$id" 2>/dev/null) || return 1
-        [[ $info =~ Parent\ window\ id:\ 0x[0-9a-f]+\ \(the\ root\ window\) ]] && break
-        [[ $info =~ Parent\ window\ id:\ (0x[0-9a-f]+) ]] || return 1
-        id=${BASH_REMATCH[1]}
-    done
-    [[ $info =~ Absolute\ upper-left\ X:\ +(-?[0-9]+).*Absolute\ upper-left\ Y:\ +(-?[0-9]+).*Width:\ ([0-9]+).*Height:\ ([0-9]+) ]] ||
-        return 1
-    echo "${BASH_REMATCH[1]} ${BASH_REMATCH[2]} ${BASH_REMATCH[3]} ${BASH_REMATCH[4]}"
-}
-# waits WHAT SECONDS CHECK...: the check holds within that time.
-waits() {
-    local what=$1 end=$((SECONDS + $2))
-    shift 2
-    until "$@"; do
-        ((SECONDS < end)) || fail "$what ($desktop)"
-        kill -0 "$pid" 2>/dev/null || fail "the game ended while waiting for: $what ($desktop)"
-        sleep 0.1
-    done
-}
-viewable() { xwininfo -id "$1" 2>/dev/null | grep -q IsViewable; }
-has_keyboard() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$(printf '%d' "$1")" ]; }
+waits_detail() { echo " ($desktop)"; }
 alone() { [ -z "$(window_named "Plain Run")" ]; }
 on_screen() {
     local x y w h

@@ -22,8 +22,6 @@ work=$base
 source "$(dirname "$0")/demo_play.sh"
 game_title='^Broken Run$'
 
-viewable() { xwininfo -id "$1" 2>/dev/null | grep -q IsViewable; }
-has_keyboard() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$(printf '%d' "$1")" ]; }
 # box_face X Y: the screen there shows the box's light face, not the game's black.
 box_face() {
     local r g b

@@ -98,16 +98,6 @@ top_left_at() {
 maximised() { xprop -id "$1" _NET_WM_STATE | grep -q _NET_WM_STATE_MAXIMIZED_HORZ; }
 gone() { ! xwininfo -id "$1" >/dev/null 2>&1; }
 
-# waits WHAT SECONDS CHECK...: the check holds within that time (no screenshots).
-waits() {
-    local what=$1 end=$((SECONDS + $2))
-    shift 2
-    until "$@"; do
-        ((SECONDS < end)) || fail "$what"
-        kill -0 "$pid" 2>/dev/null || fail "the game ended while waiting for: $what"
-        sleep 0.1
-    done
-}
 
 # The windows of the group being played: rows (indices into the table) and
 # their ids, in the same order, and each row's rectangle at its place.
