@@ -123,7 +123,8 @@ menu_window() {
     done
     return 1
 }
-menu_strip_down() {
+menu_has_keyboard() { menu_window >/dev/null; }
+strip_down() {
     xdotool mousemove 30 0
     until_seen "the full-screen menu's strip at the top of the screen ($desktop)" 30 strip_shown
     waits "the full-screen menu with the keyboard" 10 menu_has_keyboard
