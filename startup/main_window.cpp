@@ -58,7 +58,7 @@ bool IsButtonMessage(std::uint32_t message)
 }
 
 // Mouse messages whose point is in client coordinates (a wheel's is on the screen).
-bool IsPointerMessage(std::uint32_t message) { return message >= pw::WM_MOUSEMOVE && message <= 0x0209; }
+bool IsPointerMessage(std::uint32_t message) { return message >= pw::WM_MOUSEMOVE && message < pw::WM_MOUSEWHEEL; }
 
 // The game window's keyboard (keys, characters, the IME's composition) and
 // mouse messages, and its activations: what the script's frames read.
@@ -597,8 +597,7 @@ bool CMainWindow::ReadCursorInView(int& x, int& y)
 bool CMainWindow::InView(std::intptr_t point)
 {
     int x = 0, y = 0;
-    const std::uintptr_t words = std::uintptr_t(point);
-    return presenter_.ClientToView(std::int16_t(pw::LowWord(words)), std::int16_t(pw::HighWord(words)), x, y);
+    return presenter_.ClientToView(pw::PointX(point), pw::PointY(point), x, y);
 }
 
 bool CMainWindow::SetCursorPosInView(int x, int y)

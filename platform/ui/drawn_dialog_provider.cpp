@@ -231,7 +231,8 @@ private:
         const int count = int(dialog_.Template().controls.size());
         if (count == 0)
             return;
-        for (int tried = 1, at = focus_; tried <= count; ++tried) {
+        // With no control focused yet, Tab starts at the first and Shift+Tab at the last.
+        for (int tried = 1, at = focus_ >= 0 ? focus_ : (step > 0 ? -1 : count); tried <= count; ++tried) {
             at = ((at + step) % count + count) % count;
             const DialogControl& control = *ControlAt(at);
             if (TakesFocus(control) && (!buttonsOnly || IsButton(at))) {

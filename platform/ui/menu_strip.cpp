@@ -290,10 +290,7 @@ private:
                                  int(std::ceil(menu->Pos.x + menu->Size.x)),
                                  int(std::ceil(menu->Pos.y + menu->Size.y))});
         }
-        const auto same = [](const window::Rect& a, const window::Rect& b) {
-            return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-        };
-        if (parts.size() == shownParts_.size() && std::equal(parts.begin(), parts.end(), shownParts_.begin(), same))
+        if (parts == shownParts_)
             return;
         if (window::ShowOnly(window_, parts))
             shownParts_ = std::move(parts);

@@ -420,20 +420,11 @@ bool CSdlWindow::IsRestored() const
 // keeps the bounds asked for, not those read back: SDL reads a moved client
 // area's place from the system at once, but the frame only with the events,
 // so the two agree again only once an event of the window has been taken.
-namespace {
-
-bool SameRect(const Rect& a, const Rect& b)
-{
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
-
-} // namespace
-
 std::optional<WindowBounds> CSdlWindow::RestoredBeforeState() const
 {
     if (!seen_)
         return normal_;
-    if (!IsMinimized() && SameRect(Bounds().own, seen_->own) && normal_)
+    if (!IsMinimized() && Bounds().own == seen_->own && normal_)
         return normal_;
     return seen_;
 }
@@ -456,7 +447,7 @@ void CSdlWindow::NoteBounds()
         return;
     }
     const WindowBounds now = Bounds();
-    if (seen_ && !SameRect(now.own, seen_->own))
+    if (seen_ && now.own != seen_->own)
         normal_ = seen_;
     seen_ = now;
 }
