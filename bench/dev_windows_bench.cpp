@@ -14,28 +14,33 @@
 //   xvfb-run -a -s "-screen 0 1920x1300x24" taskset -c 0,1 ./dev_windows_bench
 // Without a display it skips every case.
 //
-// Figures: Release builds on Xvfb (Mesa's llvmpipe), two processors of a
-// machine that other builds kept at a load of 10 to 18; each case run once
-// for the code before (windows presenting and redrawing at every tick, every
-// character rasterised afresh) and once after, alternately. g++ (three runs)
+// Figures: Release builds on Xvfb (Mesa's llvmpipe), pinned to two processors.
+// On a quiet machine, the code as it is, g++ / clang (two runs each):
+//   game frames/s, none           37.6-41.8 / 41.3-41.4
+//   game frames/s, five           36.0-36.3 / 35.1-35.7
+//   longest frame, none             35-39 / 31-37 ms
+//   longest frame, five             59-85 / 60-62 ms
+//   sound tick                     1.0-1.1 / 1.2 ms
+//   parts tick                        0.02 / 0.02 ms
+//   presents a second with the script paused: sound inspector 12.5-12.6
+//   (its music plays on while the script is paused: the play position's
+//   digits are what changes), every other window 0
+//   processor, still               19.4 / 19.5-19.8 %
+// With all five open the game keeps 85-97 % of its frame rate with none.
+// Against the code before (windows presenting and redrawing at every tick,
+// every character rasterised afresh), measured beside this code alternately
+// on a machine that other builds kept at a load of 10 to 18; g++ (three runs)
 // and clang (one):
 //                                   before                 after
 //   game frames/s, none       19.1-24.5 / 27.6       24.4-31.2 / 27.6
 //   game frames/s, five         0.1-1.8 / 0.8        16.1-22.4 / 22.8
-//   longest frame, none         72-229 / 77 ms         60-92 / 103 ms
 //   longest frame, five     1.2 s to over 10 s     105-186 / 97 ms
 //   sound tick                   5.6-8.8 ms            0.07-1.0 ms
 //   parts tick                  9.0-12.3 ms            0.02-0.04 ms
-//   presents a second with the script paused, per window:
-//     debugger                   1.9                    0
-//     variable watch             2.6                    0
-//     log viewer                 -                      0
-//     parts inspector            11.6-18.1              0
-//     sound inspector            11.6-18.1              12.3-12.8
-//   (the sound inspector's music plays on while the script is paused: the
-//   play position's digits are what changes)
+//   presents a second with the script paused: debugger 1.9 / 0, variable
+//   watch 2.6 / 0, parts inspector 11.6-18.1 / 0
 //   processor, still            87-117 %               25-32 %
-// With all five open the game keeps 66-83 % of its frame rate with none.
+// How the parts inspector's tick grows with the scene: parts_window_bench.
 #include <benchmark/benchmark.h>
 
 #include <time.h>

@@ -28,12 +28,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "bench/spread.h"
+#include "bench/parts_scene.h"
 #include "devtools/monitors/parts/parts_list.h"
 #include "devtools/monitors/parts/parts_page.h"
-#include "parts/core/gui_parts_view.h"
 #include "parts/engine/gui_engine.h"
-#include "parts/sprites/cg_sprite.h"
 #include "render/imaging_supplier.h"
 #include "tests/support/sprite_engine_fixture.h"
 
@@ -41,10 +39,9 @@ namespace {
 
 using namespace partsengine;
 
-constexpr int kLayers = 4, kPageLines = 50;
+constexpr int kPageLines = 50;
 
-// A running parts engine on the real sprite engine: the parts dealt over
-// four layers, those of the upper three hung under parts of the first.
+// A running parts engine on the real sprite engine.
 struct Scene {
     explicit Scene(int parts)
     {
@@ -53,19 +50,7 @@ struct Scene {
         CGUIEngine& engine = *GetPartsEngine();
         engine.Init();
         engine.Stack().EnsureRoot();
-        for (int l = 0; l < kLayers; ++l)
-            engine.Stack().PushLayer(engine.Stack().AllocateNumber(), -1);
-        benchbits::Spread spread;
-        for (int i = 0; i < parts; ++i) {
-            CGUIComponentList& list = engine.Stack().Layers()[std::size_t(i % kLayers)]->Parts();
-            CGUIComponent* part = list.GetComponent(i + 1);
-            part->Model().x = float(spread.Next(1024));
-            part->Model().y = float(spread.Next(768));
-            part->SetZ(spread.Next(10));
-            part->MakePartsView()->Parts().GetCGSprite(1)->SetCG("cg", 0);
-            if (i % kLayers != 0)
-                part->Model().parent = i / kLayers * kLayers + 1;
-        }
+        benchbits::DealParts(engine.Stack(), parts, "cg");
         engine.Update(16, false, false);
     }
     ~Scene() { kPartsEngineComponent.release(); }
