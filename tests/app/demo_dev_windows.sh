@@ -215,12 +215,12 @@ until_seen "the game answering a click after the parts inspector closed" 30 eval
 plugin 1
 watch=$(wait_window "変数デバッガ") || fail "no variable watch window after its menu entry"
 until_seen "the variable watch's root rows" 30 at_least 8 "$watch" 2 95 590 280
-# With the watch holding the keyboard, a click on the game's Log is the
-# game's: the click itself makes the game window active (no window manager
-# runs here to do it), so its press and release both count. The watch is
-# put clear of the button first.
+# With the watch holding the keyboard (it takes it as it opens), a click on
+# the game's Log is the game's: the click itself makes the game window active
+# (no window manager runs here to do it), so its press and release both
+# count. The watch is put clear of the button first.
 xdotool windowmove "$watch" 0 300
-click_for_keyboard "$watch" 580 11
+waits "the variable watch holding the keyboard" 30 has_keyboard "$watch"
 before=$(pages)
 xdotool mousemove $((ox + 380)) $((oy + 410))
 taken
