@@ -71,7 +71,14 @@ bool Observe(Handle window, const SDL_Event& event)
     if (KeptFromModal(window, event))
         return true;
     IUiLayer* layer = LayerFor(window);
-    return layer && layer->OnEvent(event);
+    if (!layer || !layer->OnEvent(event))
+        return false;
+    // A press the strip takes never reaches the window's own press handling,
+    // which makes the window active: a click on the strip turns the user to
+    // the window all the same (without a window manager nothing else would).
+    if (event.type == SDL_MOUSEBUTTONDOWN)
+        window::Activate(window);
+    return true;
 }
 
 } // namespace

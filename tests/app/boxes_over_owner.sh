@@ -26,7 +26,6 @@ wm_ping=$6
 
 source "$(dirname "$0")/stopped_game.sh"
 
-viewable() { xwininfo -id "$1" 2>/dev/null | grep -q IsViewable; }
 # dialog_of_game ID: the window is the game window's dialog to the manager,
 # once it shows (a window is named before its other properties are set).
 dialog_of_game() {
@@ -63,14 +62,16 @@ xdotool windowmove --sync "$win" 0 0
 dialog=$(wait_window "Kelp3VMｴﾗｰ") || fail "no error dialog"
 dialog_of_game "$dialog" || fail "the error dialog is no dialog of the game window to the manager"
 close_only "$dialog" || fail "the error dialog offers more than moving and closing it"
-# Escape is its stop.
-xdotool windowactivate --sync "$dialog" key Escape
+# Escape is its stop, typed where the keyboard is: the dialog takes it as it shows.
+waits "the error dialog holding the keyboard" 30 has_keyboard "$dialog"
+xdotool key Escape
 until_seen "the error dialog closed by Escape" 30 eval '[ -z "$(window_named "Kelp3VMｴﾗｰ")" ]'
 
 "$wm_close" "$win"
 box=$(wait_window "Stopped Run") || fail "no question whether to quit"
 dialog_of_game "$box" || fail "the quit question is no dialog of the game window to the manager"
 close_only "$box" || fail "the quit question offers more than moving and closing it"
+# The game window activated as the user would from the desktop: the subject here.
 xdotool windowactivate "$win"
 "$WM_SYNC" || fail "the window manager did not answer"
 above_game "$box" || fail "the quit question went below the game window activated"
@@ -92,6 +93,9 @@ echo "the game drew its frame again within $((SECONDS - started)) s of the quest
     fail "the game window did not answer the manager's ping after a second close request"
 (($(questions) == 1)) || fail "a second close request opened a second question"
 
-xdotool windowactivate --sync "$box" key Return
+# Return typed where the keyboard is: the question, which the game passes it
+# to while the question is up, the game window activated or closed meanwhile.
+waits "the question holding the keyboard" 30 has_keyboard "$box"
+xdotool key Return
 ended_with 1 "Yes to the question whether to quit"
 echo "boxes over their owner: dialogs of the game, above it, the game painting and answering meanwhile"

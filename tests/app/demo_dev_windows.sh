@@ -15,9 +15,10 @@
 # answers a click, its picture moves); the game's Quit and the dialog's Yes
 # then end it with 0.
 #
-# The server has no window manager: a person's window arranging, focusing by
-# a click and close boxes are done as one would do them (xdotool's windowmove
-# and windowfocus, and wm_close's WM_DELETE_WINDOW message).
+# The server has no window manager: a person's window arranging and close
+# boxes are done as one would do them (xdotool's windowmove, and wm_close's
+# WM_DELETE_WINDOW message); a click on a window that does not hold the
+# keyboard gives it the keyboard, as the game does without one.
 #
 # Usage (on an X server of its own, as ctest runs it under xvfb-run):
 #   demo_dev_windows.sh TobinRun demo-debug-folder work-folder wm_close
@@ -54,11 +55,13 @@ text_lines() {
 at_least() { local n=$1; shift; (($(text_lines "$@") >= n)); }
 
 # click_button Y: a click on the menu button whose left part is at (380, Y)
-# of the game's view, the window focused first: pressed once the button shows
-# its cursor look and released once it shows its pressed look, so that the
-# press and the release fall into frames of their own however slow they come.
+# of the game's view, the game window given the keyboard first by a click on
+# its strip (the game shows the cursor look only while active): pressed once
+# the button shows its cursor look and released once it shows its pressed
+# look, so that the press and the release fall into frames of their own
+# however slow they come.
 click_button() {
-    xdotool windowfocus --sync "$win"
+    click_for_keyboard "$win" 700 11
     xdotool mousemove $((ox + 380)) $((oy + $1))
     until_seen "the cursor look of the button at $1" 30 cursor "$1"
     xdotool mousedown 1
@@ -131,12 +134,10 @@ shown=$(vesk_lines)
 said "demo: the log line pages back" || fail "the Log button's debug print is not in the game's output"
 # The tab "Events" shows the click the script wrote there through OutputLog.
 read -r vx vy < <(origin "$viewer")
-xdotool windowfocus --sync "$viewer"
 xdotool mousemove $((vx + 64)) $((vy + 35))
 taken
 xdotool click 1
 until_seen "the Log click on the page Events" 30 at_least 1 "$viewer" 2 46 780 200
-xdotool windowfocus --sync "$viewer"
 xdotool mousemove $((vx + 14)) $((vy + 35))
 taken
 xdotool click 1
@@ -166,7 +167,6 @@ parts=$(wait_window "ﾊﾟｰﾂﾃﾞﾊﾞｯｶﾞ") || fail "no parts inspe
 until_seen "the parts list's rows" 30 at_least 20 "$parts" 2 70 380 256
 # Chosen, the button shows its detail (its kind) and its picture in the view
 # window, below the tool bar and the read-out strip, on the view's grey.
-xdotool windowfocus --sync "$parts"
 hold 60 124 "the button's kind in the detail pane" 30 at_least 1 "$parts" 2 370 380 100
 until_seen "the button's picture in the view window" 30 eval 'bluish 470 120 && parts_is 470 170 200 200 200'
 # Screen mode: the game screen's area in the view's background colour, the
@@ -215,12 +215,12 @@ until_seen "the game answering a click after the parts inspector closed" 30 eval
 plugin 1
 watch=$(wait_window "変数デバッガ") || fail "no variable watch window after its menu entry"
 until_seen "the variable watch's root rows" 30 at_least 8 "$watch" 2 95 590 280
-# With the watch holding the keyboard, a click on the game's Log is the
-# game's: the click itself makes the game window active (no window manager
-# runs here to do it), so its press and release both count. The watch is
-# put clear of the button first.
+# With the watch holding the keyboard (it takes it as it opens), a click on
+# the game's Log is the game's: the click itself makes the game window active
+# (no window manager runs here to do it), so its press and release both
+# count. The watch is put clear of the button first.
 xdotool windowmove "$watch" 0 300
-xdotool windowfocus --sync "$watch"
+waits "the variable watch holding the keyboard" 30 has_keyboard "$watch"
 before=$(pages)
 xdotool mousemove $((ox + 380)) $((oy + 410))
 taken
@@ -239,7 +239,7 @@ until_seen "the variable watch gone after its close box" 30 eval '[ -z "$(window
 quick_click() {
     local before
     before=$(pages)
-    xdotool windowfocus --sync "$win"
+    click_for_keyboard "$win" 700 11
     xdotool mousemove $((ox + 380)) $((oy + 410))
     until_seen "the cursor look of Log ($1)" 30 cursor 410
     xdotool click 1

@@ -125,6 +125,16 @@ origin() {
 viewable() { xwininfo -id "$1" 2>/dev/null | grep -q IsViewable; }
 # has_keyboard ID: the X input focus is on that shown window (its id in any base).
 has_keyboard() { viewable "$1" && [ "$(xdotool getwindowfocus 2>/dev/null)" = "$(printf '%d' "$1")" ]; }
+# click_for_keyboard ID X Y: the window given the keyboard as a user gives it:
+# a click at (X, Y) of it, a spot that does nothing else (its menu strip's
+# empty end, say), unless it holds the keyboard already; done once it does.
+click_for_keyboard() {
+    local x y
+    has_keyboard "$1" && return 0
+    read -r x y < <(origin "$1")
+    xdotool mousemove $((x + $2)) $((y + $3)) click 1
+    waits "the window $1 holding the keyboard after a click on it" 30 has_keyboard "$1"
+}
 # rect ID: the rectangle the screen shows of the window, "left top width
 # height": that of its top-level ancestor (the manager's frame, if any).
 rect() {
@@ -169,7 +179,6 @@ menu_open() { screen_is $(($1 + $3)) $(($2 + 4)) 97 164 244 && screen_is $(($1 +
 plugin() {
     local x y tries=1
     read -r x y < <(origin "$win")
-    xdotool windowfocus --sync "$win"
     xdotool mousemove $((x + 200)) $((y + 11))
     xdotool click 1
     until seen_within "the game window's plug-in menu open" 15 menu_open "$x" "$y" 240 230 100; do

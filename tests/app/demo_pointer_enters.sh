@@ -9,9 +9,9 @@
 # in the view also took the press, which the game then lost.
 #
 # On a bare server and under a window manager: the keyboard is given to the
-# game window with xdotool's windowfocus, as a click on it would, and the
-# windows are put apart as a person would (a manager's frames may shift them
-# a little from the places asked).
+# game window by a click on its menu strip's empty end, as a person gives it,
+# and the windows are put apart as a person would (a manager's frames may
+# shift them a little from the places asked).
 #
 # Usage (on an X server of its own, as ctest runs it under xvfb-run):
 #   demo_pointer_enters.sh TobinRun demo-debug-folder work-folder
@@ -32,7 +32,7 @@ game_title='^TobinRun Demo \[ [0-9.]+ \]$'
 jump_onto_log() {
     local x y
     read -r x y < <(origin "$1")
-    xdotool windowfocus --sync "$win"
+    click_for_keyboard "$win" 700 11
     xdotool mousemove $((x + 100)) $((y + 100))
     taken
     log_line "$work/log0.png"

@@ -200,6 +200,7 @@ closed_maximised() {
         local tries=0
         until maximised "${ids[i]}"; do
             ((tries++ < 3)) || fail "${table[rows[i] * 4]} not maximised by a double click on its title bar"
+            # (activating is how a user brings a covered window up; no key follows)
             xdotool windowactivate --sync "${ids[i]}"
             "$WM_SYNC" || fail "the window manager did not answer"
             read -r x y w _ < <(outer "${ids[i]}")
@@ -227,7 +228,7 @@ xdotool mousemove $((root_w / 2)) $((root_h / 2))
 rows=(0)
 ids=("$win")
 for k in 1 2 3 4 5; do
-    xdotool windowactivate --sync "$win"
+    waits "the game window holding the keyboard ($k)" 30 has_keyboard "$win"
     xdotool key F11
     waits "the game window in full screen ($k)" 10 is_at "$win" "0 0 $root_w $root_h"
     xdotool key F11
@@ -241,7 +242,7 @@ echo "the game window came back from full screen at its place each time"
 # Closed in full screen, three times: the game starts in full screen, and F11
 # brings the window back to its place (which must not creep by the frame).
 for k in 1 2 3; do
-    xdotool windowactivate --sync "$win"
+    waits "the game window holding the keyboard before its close ($k)" 30 has_keyboard "$win"
     xdotool key F11
     waits "the game window in full screen before its close ($k)" 10 is_at "$win" "0 0 $root_w $root_h"
     quit
@@ -251,7 +252,7 @@ for k in 1 2 3; do
     waits "the game started in full screen ($k)" 30 is_at "$win" "0 0 $root_w $root_h"
     # The full-screen menu, brought down while the pointer was on the top row, goes with the pointer away.
     waits "no full-screen menu ($k)" 10 eval '[ -z "$(window_named "Placed Run")" ]'
-    xdotool windowactivate --sync "$win"
+    waits "the game window started in full screen holding the keyboard ($k)" 30 has_keyboard "$win"
     xdotool key F11
     expect "back from full screen after a start in full screen ($k)"
 done
