@@ -79,7 +79,7 @@ inline bool HoldsKeyboard(const std::string& id)
 {
     const unsigned long window = std::strtoul(id.c_str(), nullptr, 0);
     return window != 0 &&
-           std::strtoul(CommandOutput("timeout 10 xdotool getwindowfocus 2>/dev/null").c_str(), nullptr, 0) == window;
+        std::strtoul(CommandOutput("timeout 10 xdotool getwindowfocus 2>/dev/null").c_str(), nullptr, 0) == window;
 }
 
 // Waits up to `seconds` for that window to hold the keyboard, as a person

@@ -296,8 +296,8 @@ TEST_F(LogViewerSmoke, APagesMenuIsWorkedByTheKeys)
     frames(10);
     ASSERT_FALSE(viewer->GetPage(0)->GetLines().empty());
     // The window under the pointer (at the screen's corner): the right click gives it the keyboard.
-    const std::string w =
-        testsupport::CommandOutput("xdotool mousemove --sync 200 200 getmouselocation --shell | sed -n 's/^WINDOW=//p'");
+    const std::string w = testsupport::CommandOutput(
+        "xdotool mousemove --sync 200 200 getmouselocation --shell | sed -n 's/^WINDOW=//p'");
     ASSERT_FALSE(w.empty());
 
     // The menu's own loop holds this thread from the click on: the keys come from the background
@@ -306,12 +306,11 @@ TEST_F(LogViewerSmoke, APagesMenuIsWorkedByTheKeys)
     // them, so that none reaches the windows of a later test. A menu that never took them has
     // failed the test: Escape, with the keyboard given to the window, only ends it.
     const std::string stop = tmp_.Join("keys.stop"), done = tmp_.Join("keys.done");
-    ASSERT_EQ(std::system(("(w=" + w.substr(0, w.find('\n')) + "; for i in 1 2 3 4; do sleep 1.5; [ -e " + stop +
-                           " ] && break; [ \"$(xdotool getwindowfocus)\" = \"$w\" ] && xdotool key Down Down Return; "
-                           "done; [ -e " + stop + " ] || xdotool windowfocus --sync \"$w\" key Escape; touch " + done +
-                           ") >/dev/null 2>&1 &")
-                              .c_str()),
-              0);
+    const std::string keys = "w=" + w.substr(0, w.find('\n')) + "; for i in 1 2 3 4; do sleep 1.5; [ -e " + stop +
+        " ] && break; [ \"$(xdotool getwindowfocus)\" = \"$w\" ] && xdotool key Down Down Return; "
+        "done; [ -e " +
+        stop + " ] || xdotool windowfocus --sync \"$w\" key Escape; touch " + done;
+    ASSERT_EQ(std::system(("(" + keys + ") >/dev/null 2>&1 &").c_str()), 0);
     ASSERT_EQ(std::system("xdotool click 3"), 0);
     for (int i = 0; i < 500 && !viewer->GetPage(0)->GetLines().empty(); ++i)
         frames(1);

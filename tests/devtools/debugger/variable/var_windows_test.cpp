@@ -760,7 +760,7 @@ TEST_F(VarWatchSmoke, TheValueEditorOpensAroundTheCursor)
             for (int i = 0; i < 5 && !ended; ++i) {
                 // Failed after the first: the keyboard given then only ends the editor.
                 std::system(((i == 0 || id.empty() ? std::string("timeout 10 xdotool")
-                                                    : "timeout 10 xdotool windowfocus --sync " + id) +
+                                                   : "timeout 10 xdotool windowfocus --sync " + id) +
                              " key Escape >/dev/null 2>&1")
                                 .c_str());
                 for (int j = 0; j < 50 && !ended; ++j)
