@@ -288,7 +288,7 @@ SeenBox LookAtAndAnswer(const std::string& title, const std::string& key, const 
         // A manager that offers it anyway hides the owner with it.
         std::system(("timeout 5 xdotool windowminimize --sync " + box + " >/dev/null 2>&1").c_str());
         seen.cameBackFromMinimise = Within(10, [&] { return Viewable(box) && Viewable(ownerId); });
-        if (!seen.cameBackFromMinimise) // the user brings it back from the desktop to answer it
+        if (!seen.cameBackFromMinimise) // failed: the user brings it back from the desktop to answer it
             std::system(("timeout 5 xdotool windowactivate --sync " + box + " >/dev/null 2>&1").c_str());
     }
     // The key goes where the keyboard is: the box takes it as it shows.
