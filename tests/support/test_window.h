@@ -1,9 +1,11 @@
 #pragma once
 // A window of a client size with the default procedure: headless in tests,
 // where its device draws on the offscreen context.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "platform/window/headless.h"
 #include "platform/window/window.h"
@@ -69,6 +71,28 @@ inline std::string FindWindow(const std::string& options)
 inline std::string ShownWindow(const std::string& title)
 {
     return FindWindow("--visible --wait 10 --title '" + title + "'");
+}
+
+// Whether the X input focus is on that window (its id in any base): where the
+// keys a person types now go.
+inline bool HoldsKeyboard(const std::string& id)
+{
+    const unsigned long window = std::strtoul(id.c_str(), nullptr, 0);
+    return window != 0 &&
+        std::strtoul(CommandOutput("timeout 10 xdotool getwindowfocus 2>/dev/null").c_str(), nullptr, 0) == window;
+}
+
+// Waits up to `seconds` for that window to hold the keyboard, as a person
+// waits for the window before typing into it; false when it never does.
+inline bool KeyboardComesTo(const std::string& id, double seconds = 10)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!HoldsKeyboard(id)) {
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
 }
 
 } // namespace testsupport

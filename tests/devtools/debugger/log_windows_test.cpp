@@ -295,21 +295,22 @@ TEST_F(LogViewerSmoke, APagesMenuIsWorkedByTheKeys)
     };
     frames(10);
     ASSERT_FALSE(viewer->GetPage(0)->GetLines().empty());
-    // No window manager gives the window the keys: the window under the pointer (at the screen's corner) takes them.
-    ASSERT_EQ(std::system("w=$(xdotool mousemove 200 200 getmouselocation --shell | sed -n 's/^WINDOW=//p') && "
-                          "xdotool windowfocus --sync \"$w\""),
-              0);
+    // The window under the pointer (at the screen's corner): the right click gives it the keyboard.
+    const std::string w = testsupport::CommandOutput(
+        "xdotool mousemove --sync 200 200 getmouselocation --shell | sed -n 's/^WINDOW=//p'");
+    ASSERT_FALSE(w.empty());
 
-    // The menu's own loop holds this thread from the click on: the keys come from the background,
-    // again in case the menu was not up yet (they then go to the page, which they leave alone),
-    // and Escape at last so that a menu that never took them ends. They stop once the page is
-    // clear, and the test waits for them, so that none reaches the windows of a later test.
+    // The menu's own loop holds this thread from the click on: the keys come from the background
+    // once the window holds the keyboard, again in case the menu was not up yet (they then go to
+    // the page, which they leave alone). They stop once the page is clear, and the test waits for
+    // them, so that none reaches the windows of a later test. A menu that never took them has
+    // failed the test: Escape, with the keyboard given to the window, only ends it.
     const std::string stop = tmp_.Join("keys.stop"), done = tmp_.Join("keys.done");
-    ASSERT_EQ(std::system(("(for i in 1 2 3 4; do sleep 1.5; [ -e " + stop +
-                           " ] && break; xdotool key Down Down Return; done; [ -e " + stop +
-                           " ] || xdotool key Escape; touch " + done + ") >/dev/null 2>&1 &")
-                              .c_str()),
-              0);
+    const std::string keys = "w=" + w.substr(0, w.find('\n')) + "; for i in 1 2 3 4; do sleep 1.5; [ -e " + stop +
+        " ] && break; [ \"$(xdotool getwindowfocus)\" = \"$w\" ] && xdotool key Down Down Return; "
+        "done; [ -e " +
+        stop + " ] || xdotool windowfocus --sync \"$w\" key Escape; touch " + done;
+    ASSERT_EQ(std::system(("(" + keys + ") >/dev/null 2>&1 &").c_str()), 0);
     ASSERT_EQ(std::system("xdotool click 3"), 0);
     for (int i = 0; i < 500 && !viewer->GetPage(0)->GetLines().empty(); ++i)
         frames(1);
@@ -381,7 +382,7 @@ TEST_F(LogViewerSmoke, AMenuIsGoneWhileTheDialogItsCommandOpenedIsUp)
 
     // The person: opens the menu with the pointer, chooses with the keys,
     // looks at the window while the dialog is up, then closes the dialog.
-    std::atomic<bool> done{false}, menuShown{false}, dialogShown{false}, menuGone{false};
+    std::atomic<bool> done{false}, menuShown{false}, dialogShown{false}, menuGone{false}, dialogHadKeyboard{false};
     std::thread person([&] {
         std::system(("timeout 10 xdotool mousemove " + std::to_string(rect.left + 15) + " " +
                      std::to_string((rect.top + clientY) / 2) + " click 1")
@@ -397,12 +398,18 @@ TEST_F(LogViewerSmoke, AMenuIsGoneWhileTheDialogItsCommandOpenedIsUp)
             return !dialog.empty();
         });
         menuGone = dialogShown && Within(5, [&] { return ScreenRgb(areaX, areaY, areaWidth, areaHeight) == page; });
-        // Escape ends the dialog, which has the keyboard; never leave the test waiting in it.
-        for (int i = 0; i < 5 && !dialog.empty() && testsupport::CommandOutput(windows).find(dialog) != std::string::npos; ++i)
-            std::system(((i == 0 ? "timeout 10 xdotool key Escape"
-                                 : "timeout 10 xdotool windowfocus --sync " + dialog + " key Escape") +
-                         "; sleep 1")
-                            .c_str());
+        // Escape ends the dialog, which takes the keyboard as it shows.
+        const auto dialogUp = [&] {
+            return !dialog.empty() && testsupport::CommandOutput(windows).find(dialog) != std::string::npos;
+        };
+        dialogHadKeyboard = dialogShown && testsupport::KeyboardComesTo(dialog);
+        if (dialogShown) {
+            std::system("timeout 10 xdotool key Escape");
+            Within(10, [&] { return !dialogUp(); });
+        }
+        // Never leave the test waiting in it: failed by then, the keyboard given only ends it.
+        for (int i = 0; i < 5 && dialogUp(); ++i)
+            std::system(("timeout 10 xdotool windowfocus --sync " + dialog + " key Escape; sleep 1").c_str());
         done = true;
     });
     while (!done)
@@ -410,6 +417,7 @@ TEST_F(LogViewerSmoke, AMenuIsGoneWhileTheDialogItsCommandOpenedIsUp)
     person.join();
     EXPECT_TRUE(menuShown);
     EXPECT_TRUE(dialogShown);
+    EXPECT_TRUE(dialogHadKeyboard) << "the dialog the command opened did not take the keyboard";
     EXPECT_TRUE(menuGone) << "the menu stayed drawn while the dialog was up";
     kDPLogViewerComponent.release();
 }

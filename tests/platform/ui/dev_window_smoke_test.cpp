@@ -121,7 +121,8 @@ TEST(DevWindowSmoke, PanePopupIsDrawnAndAnswersMouseAndKeys)
 
     constexpr std::uint32_t kFirst = 101, kSecond = 102, kGrey = 103;
     std::string userAction; // xdotool's arguments, run once the pop-up is open
-    std::atomic<bool> popupDrawn{false};
+    std::string id;         // the window on the screen
+    std::atomic<bool> popupDrawn{false}, keyless{false};
     std::thread person; // the user, acting once the pop-up shows
     std::vector<std::uintptr_t> commands;
     int tracked = 0;
@@ -146,10 +147,15 @@ TEST(DevWindowSmoke, PanePopupIsDrawnAndAnswersMouseAndKeys)
             }
             // The pop-up's own loop holds this thread: the user acts from another, once it is drawn.
             if ((wp >> 16) != 0xFFFF && !userAction.empty()) {
-                person = std::thread([&popupDrawn, action = userAction] {
+                person = std::thread([&popupDrawn, &keyless, &id, action = userAction] {
                     for (int i = 0; i < 1000 && !popupDrawn; ++i)
                         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-                    std::system(("xdotool " + action + " >/dev/null 2>&1").c_str());
+                    // The click that opened it gave the window the keyboard; without it the
+                    // keys would go elsewhere, and a click outside ends the pop-up instead.
+                    keyless = !testsupport::KeyboardComesTo(id);
+                    std::system(("xdotool " + (keyless ? "mousemove --window " + id + " 200 180 click 1" : action) +
+                                 " >/dev/null 2>&1")
+                                    .c_str());
                 });
                 userAction.clear();
             }
@@ -214,10 +220,8 @@ TEST(DevWindowSmoke, PanePopupIsDrawnAndAnswersMouseAndKeys)
         }
     };
     frames();
-    // Keys go to the focused window; there is no window manager to give it focus.
-    const std::string id = testsupport::ShownWindow("devpopup");
+    id = testsupport::ShownWindow("devpopup");
     ASSERT_FALSE(id.empty());
-    ASSERT_EQ(std::system(("xdotool windowfocus --sync " + id).c_str()), 0);
 
     // The pop-up opens at (40, 30); its first item is a row of the font's height below an 8-pixel margin.
     const std::string at = "mousemove --window " + id + " ";
@@ -242,7 +246,7 @@ TEST(DevWindowSmoke, PanePopupIsDrawnAndAnswersMouseAndKeys)
         SCOPED_TRACE(c.what);
         commands.clear();
         openShot.clear();
-        popupDrawn = false;
+        popupDrawn = keyless = false;
         userAction = c.action;
         const int before = tracked;
         ASSERT_EQ(std::system(("xdotool " + at + "40 30 click 3").c_str()), 0);
@@ -253,6 +257,7 @@ TEST(DevWindowSmoke, PanePopupIsDrawnAndAnswersMouseAndKeys)
         ASSERT_EQ(tracked, before + 1);
         frames();
         EXPECT_TRUE(trackResult);
+        EXPECT_FALSE(keyless) << "the window did not hold the keyboard under its pop-up";
         EXPECT_EQ(commands, c.chosen);
         EXPECT_TRUE(userAction.empty()) << "the pop-up never opened";
         ASSERT_FALSE(openShot.empty()) << "the pop-up was never drawn";

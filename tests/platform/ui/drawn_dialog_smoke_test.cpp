@@ -85,19 +85,19 @@ TEST(DrawnDialogSmoke, EitherReturnKeyInAnEditIsTheDefaultCommandWithWhatWasType
     ASSERT_TRUE(win::SetTimer(owner, 1, 20));
     for (const char* key : {"Return", "KP_Enter"}) {
         g_acceptedText.clear();
-        // The user, once the dialog shows (is mapped: a window not yet viewable
-        // cannot take the focus): a click into the edit, "7", the key;
-        // Escape ends a dialog that took none of it.
-        std::atomic<bool> ended{false};
+        // The user, once the dialog shows and holds the keyboard, as it takes it
+        // when it shows: a click into the edit, "7", the key; Escape ends a
+        // dialog that took none of it.
+        std::atomic<bool> ended{false}, hadKeyboard{false};
         {
             std::lock_guard lock(g_shownMutex);
             g_shownText.clear();
         }
         std::thread person([&] {
             const std::string id = testsupport::ShownWindow("enter smoke");
-            const std::string focus = "timeout 10 xdotool windowfocus --sync " + id;
-            if (!id.empty() &&
-                std::system((focus + " mousemove --window " + id + " 40 15 click 1 type 7 >/dev/null 2>&1").c_str()) ==
+            hadKeyboard = !id.empty() && testsupport::KeyboardComesTo(id);
+            if (hadKeyboard &&
+                std::system(("xdotool mousemove --window " + id + " 40 15 click 1 type 7 >/dev/null 2>&1").c_str()) ==
                     0) {
                 for (int i = 0; i < 500 && ShownText() != "47"; ++i)
                     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -105,12 +105,16 @@ TEST(DrawnDialogSmoke, EitherReturnKeyInAnEditIsTheDefaultCommandWithWhatWasType
             }
             for (int i = 0; i < 50 && !ended; ++i)
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            // The test has failed by then: the keyboard given here only frees the dialog's loop.
             if (!ended)
-                std::system(((id.empty() ? "xdotool" : focus) + " key Escape >/dev/null 2>&1").c_str());
+                std::system(((id.empty() ? std::string("xdotool") : "timeout 10 xdotool windowfocus --sync " + id) +
+                             " key Escape >/dev/null 2>&1")
+                                .c_str());
         });
         const std::intptr_t result = ui::DrawnDialogProvider().RunModal(dialog, owner, AcceptsTheEditsText, 0, -2);
         ended = true;
         person.join();
+        EXPECT_TRUE(hadKeyboard) << key << ": the dialog did not take the keyboard as it showed";
         EXPECT_EQ(result, 0) << key;
         EXPECT_EQ(g_acceptedText, "47") << key;
     }

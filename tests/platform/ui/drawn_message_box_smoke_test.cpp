@@ -188,6 +188,7 @@ struct SeenBox {
     std::string type, motif, allowed; // xprop's lines
     std::string pixels;               // its client area, once it stays the same
     bool cameBackFromMinimise = true;
+    bool hadKeyboard = false;
     bool answered = false;
     int captionWidth = -1, ownerCaptionWidth = -1; // under a manager, its caption's in the title bar
 };
@@ -287,11 +288,14 @@ SeenBox LookAtAndAnswer(const std::string& title, const std::string& key, const 
         // A manager that offers it anyway hides the owner with it.
         std::system(("timeout 5 xdotool windowminimize --sync " + box + " >/dev/null 2>&1").c_str());
         seen.cameBackFromMinimise = Within(10, [&] { return Viewable(box) && Viewable(ownerId); });
-        if (!seen.cameBackFromMinimise) // the user brings it back to answer it
+        if (!seen.cameBackFromMinimise) // failed: the user brings it back from the desktop to answer it
             std::system(("timeout 5 xdotool windowactivate --sync " + box + " >/dev/null 2>&1").c_str());
     }
-    std::system(("timeout 5 xdotool windowfocus --sync " + box + " key " + key + " >/dev/null 2>&1").c_str());
+    // The key goes where the keyboard is: the box takes it as it shows.
+    seen.hadKeyboard = testsupport::KeyboardComesTo(box);
+    std::system(("timeout 5 xdotool key " + key + " >/dev/null 2>&1").c_str());
     seen.answered = Within(5, [&] { return !Viewable(box); });
+    // The test has failed by then: the keyboard given here only frees the box's loop.
     if (!seen.answered)
         std::system(("timeout 5 xdotool windowfocus --sync " + box + " key Escape >/dev/null 2>&1").c_str());
     return seen;
@@ -326,6 +330,7 @@ void ExpectACloseButtonOnly(const SeenBox& seen, unsigned long owner, const std:
         EXPECT_GT(seen.ownerCaptionWidth, 0) << what;
         EXPECT_NEAR(seen.captionWidth, seen.ownerCaptionWidth, 1) << what << ": the box's title is cut";
     }
+    EXPECT_TRUE(seen.hadKeyboard) << what << ": the box did not hold the keyboard";
     EXPECT_TRUE(seen.answered) << what << ": the key did not answer the box";
 }
 
@@ -538,7 +543,7 @@ TEST(DrawnMessageBoxSmoke, ABoxWithoutAnOwnerIsAboveTheProcesssWindowsWithTheKey
             seen.cameBackWithKeyboard = Within(10, keyboard);
         }
         std::system("timeout 5 xdotool key Return");
-        // Never leave the test waiting in the box.
+        // Never leave the test waiting in the box (failed by then: the keyboard given only frees its loop).
         if (!Within(5, [&] { return !Viewable(id); }))
             std::system(("timeout 5 xdotool windowactivate --sync " + id + " key Escape >/dev/null 2>&1").c_str());
     });

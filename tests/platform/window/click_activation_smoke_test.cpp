@@ -104,6 +104,7 @@ TEST(ClickActivationSmoke, AClickOnAWindowWithoutTheKeyboardActivatesItBeforeIts
     TakeFor(200);
     const std::string toolId = testsupport::ShownWindow("click tool"), gameId = testsupport::ShownWindow("click game");
     ASSERT_FALSE(toolId.empty() || gameId.empty());
+    // The subject: another window was given the keyboard before the click.
     ASSERT_TRUE(XdotoolRun("windowfocus --sync " + toolId));
     TakeUntil([&](const auto&) { return win::GetActiveWindow() == tool; });
     ASSERT_EQ(win::GetActiveWindow(), tool) << "the other window holds the keyboard";
@@ -167,6 +168,7 @@ TEST(ClickActivationSmoke, ADragThatActivatedItsWindowFollowsThePointerPastItsEd
         TakeFor(200);
         const std::string toolId = testsupport::ShownWindow(c.tool), gameId = testsupport::ShownWindow(c.game);
         ASSERT_FALSE(toolId.empty() || gameId.empty()) << c.game;
+        // The subject: another window was given the keyboard before the press.
         ASSERT_TRUE(XdotoolRun("windowfocus --sync " + toolId));
         TakeUntil([&](const auto&) { return win::GetActiveWindow() == tool; });
         ASSERT_EQ(win::GetActiveWindow(), tool) << c.game;

@@ -685,6 +685,7 @@ struct ShownDialog {
     std::array<int, 4> rect{-1, -1, -1, -1}; // x, y, width, height on the screen
     int width = 0;
     std::vector<unsigned char> rgb; // the window's pixels, 3 bytes each
+    bool hadKeyboard = false;
     std::uint32_t Pixel(int x, int y) const
     {
         const std::size_t at = (std::size_t(y) * std::size_t(width) + std::size_t(x)) * 3;
@@ -754,12 +755,15 @@ TEST_F(VarWatchSmoke, TheValueEditorOpensAroundTheCursor)
                     shown.rgb = testsupport::ReadBytes(shot);
                 }
             }
+            // Escape where the keyboard is: the editor takes it as it shows.
+            shown.hadKeyboard = !id.empty() && testsupport::KeyboardComesTo(id);
             for (int i = 0; i < 5 && !ended; ++i) {
-                std::system(("timeout 10 xdotool windowfocus --sync " +
-                             (id.empty() ? std::string("$(xdotool getwindowfocus)") : id) +
+                // Failed after the first: the keyboard given then only ends the editor.
+                std::system(((i == 0 || id.empty() ? std::string("timeout 10 xdotool")
+                                                   : "timeout 10 xdotool windowfocus --sync " + id) +
                              " key Escape >/dev/null 2>&1")
                                 .c_str());
-                for (int j = 0; j < 10 && !ended; ++j)
+                for (int j = 0; j < 50 && !ended; ++j)
                     std::this_thread::sleep_for(std::chrono::milliseconds(100));
             }
         });
@@ -767,6 +771,7 @@ TEST_F(VarWatchSmoke, TheValueEditorOpensAroundTheCursor)
         ended = true;
         person.join();
 
+        EXPECT_TRUE(shown.hadKeyboard) << row << ": the editor did not take the keyboard as it showed";
         EXPECT_EQ(shown.rect, (std::array<int, 4>{sx - 80, sy - 12, 160, 24})) << row;
         ASSERT_EQ(shown.rgb.size(), 160u * 24u * 3u) << row;
         // Edit (2, 2, 136, 20) and button (138, 2, 20, 20), each a fill of its own
@@ -821,15 +826,14 @@ bool VarWatchSmoke::EditOnScreen(int row, const std::function<void(const std::st
         shown = !id.empty();
         if (shown) {
             // A person starts typing once the box is in front of them.
-            for (int i = 0; i < 50 && testsupport::CommandOutput("timeout 10 xdotool getwindowfocus 2>/dev/null") != id + "\n"; ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            testsupport::KeyboardComesTo(id, 5);
             act(id);
             for (int i = 0; i < 50 && !ended; ++i) {
                 ended = !Words(testsupport::CommandOutput(windows)).count(id);
                 if (!ended)
                     std::this_thread::sleep_for(std::chrono::milliseconds(100));
             }
-            // Never leave the test waiting in the dialog.
+            // Never leave the test waiting in the dialog (failed by then: the keyboard given only ends it).
             for (int i = 0; i < 5 && Words(testsupport::CommandOutput(windows)).count(id); ++i)
                 std::system(("timeout 10 xdotool windowfocus --sync " + id + " key Escape; sleep 0.5").c_str());
         }
@@ -921,7 +925,7 @@ TEST_F(VarWatchSmoke, TypedValuesAreStoredOnReturnOnly)
     EXPECT_EQ(m.Global(0), 17);
     EXPECT_EQ(doc.GetGlobalRow(0)->value, "17");
     // Another program's window raised over the editor covers it, as over any
-    // other window; the editor still takes the keys once it is turned to again.
+    // other window; the editor has the keys again once that window is gone.
     std::uint32_t edit = 0, covered = 0;
     ASSERT_TRUE(EditOnScreen(0, [&](const std::string& id) {
         const auto [x, y] = Corner(id);
@@ -935,7 +939,8 @@ TEST_F(VarWatchSmoke, TypedValuesAreStoredOnReturnOnly)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
         std::system(("timeout 10 xdotool windowkill " + other).c_str());
-        std::system(("timeout 10 xdotool windowfocus --sync " + id + " key --delay 50 5 Return").c_str());
+        testsupport::KeyboardComesTo(id);
+        std::system("timeout 10 xdotool key --delay 50 5 Return");
     }));
     EXPECT_NE(edit, 0xFF0000u);
     EXPECT_EQ(covered, 0xFF0000u);
