@@ -2,7 +2,10 @@
 # Runs a command on the X server of $DISPLAY under a small window manager
 # (openbox), as a player's desktop has one: frames, focus and stacking are
 # the manager's. The manager has the screen before the command starts and
-# goes with it; the command's exit code is this script's.
+# goes with it; the command's exit code is this script's. The server must
+# outlive its clients (Xvfb -noreset): the check below may connect and leave
+# before the manager has connected, and a server resetting then turns the
+# manager away.
 #   under_window_manager.sh COMMAND [ARGUMENTS...]
 set -uo pipefail
 command -v openbox >/dev/null || { echo "openbox is missing" >&2; exit 1; }
