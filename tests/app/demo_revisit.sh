@@ -93,8 +93,7 @@ visit() {
         log=$(wait_window "TobinRun Demo script log") || fail "no script log window"
         xdotool windowmove "$win" 896 0
         until_seen "the game window beside the script log" 30 eval 'locate_view && ((ox == 896))'
-        until_seen "the script log holding the keyboard" 30 eval \
-            '(($(xdotool getwindowfocus 2>/dev/null || echo 0) == $(printf "%d" "$log")))'
+        until_seen "the script log holding the keyboard" 30 has_keyboard "$log"
         keyboard_elsewhere=1
     fi
     until_seen "$what" 120 eval 'xdotool mousemove 0 0 && locate_view && snap && normal 346 && '"$*"

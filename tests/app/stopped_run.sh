@@ -59,7 +59,7 @@ box=$(wait_window "Stopped Run") || fail "no question whether to quit"
 # Its Return typed as a person types it, once the box shows with the
 # keyboard: one sent to the box itself (key --window) ended xdotool on an X
 # error when the box, answered by the press, was gone before the release was sent.
-until_seen "the question shown with the keyboard" 30 eval '[ "$(xdotool getwindowfocus 2>/dev/null)" = "$box" ]'
+until_seen "the question shown with the keyboard" 30 has_keyboard "$box"
 xdotool key Return
 ended_with 1 "closing the window of a run stopped by a script error"
 echo "stopped run: exit code 1 after the window closed"
