@@ -32,4 +32,10 @@ const std::string& WindowFinder()
     return path;
 }
 
+const std::string& ScreenReader()
+{
+    static const std::string path = TOBIN_SCREEN_RGB;
+    return path;
+}
+
 } // namespace testsupport

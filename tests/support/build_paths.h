@@ -10,5 +10,6 @@ const std::string& FixtureDir();            // the plug-in and patch libraries t
 const std::string& RunExe();                // the TobinRun executable
 const std::string& ShaderCompilerLibrary(); // the compiler library of the 3D engine's compile mode
 const std::string& WindowFinder();          // tests/app/wm_find: empty when the build has no X11
+const std::string& ScreenReader();          // tests/app/screen_rgb: empty when the build has no X11
 
 } // namespace testsupport

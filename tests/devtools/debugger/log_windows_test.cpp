@@ -300,35 +300,43 @@ TEST_F(LogViewerSmoke, APagesMenuIsWorkedByTheKeys)
         "xdotool mousemove --sync 200 200 getmouselocation --shell | sed -n 's/^WINDOW=//p'");
     ASSERT_FALSE(w.empty());
 
-    // The menu's own loop holds this thread from the click on: the keys come from the background
-    // once the window holds the keyboard, again in case the menu was not up yet (they then go to
-    // the page, which they leave alone). They stop once the page is clear, and the test waits for
-    // them, so that none reaches the windows of a later test. A menu that never took them has
-    // failed the test: Escape, with the keyboard given to the window, only ends it.
-    const std::string stop = tmp_.Join("keys.stop"), done = tmp_.Join("keys.done");
-    const std::string keys = "w=" + w.substr(0, w.find('\n')) + "; for i in 1 2 3 4; do sleep 1.5; [ -e " + stop +
-        " ] && break; [ \"$(xdotool getwindowfocus)\" = \"$w\" ] && xdotool key Down Down Return; "
-        "done; [ -e " +
-        stop + " ] || xdotool windowfocus --sync \"$w\" key Escape; touch " + done;
+    // The menu's own loop holds this thread from the click on: the keys come from the background,
+    // once, when the menu's items are drawn below the pointer (the screen there is watched from
+    // before the click) and the window holds the keyboard. A menu that never took them has failed
+    // the test: Escape, with the keyboard given to the window, only ends it. The test waits for the
+    // background, so that no key reaches the windows of a later test.
+    ASSERT_FALSE(testsupport::ScreenReader().empty());
+    const std::string stop = tmp_.Join("keys.stop"), done = tmp_.Join("keys.done"), ready = tmp_.Join("keys.ready");
+    const std::string keys = "w=" + w.substr(0, w.find('\n')) + "; '" + testsupport::ScreenReader() +
+        "' --change 205 203 140 45 100 10 " + ready + " && for i in $(seq 100); do [ -e " + stop +
+        " ] && break; [ \"$(xdotool getwindowfocus)\" = \"$w\" ] && "
+        "{ xdotool key Down Down Return; break; }; sleep 0.1; done; "
+        "for i in $(seq 100); do [ -e " +
+        stop + " ] && break; sleep 0.1; done; [ -e " + stop +
+        " ] || xdotool windowfocus --sync \"$w\" key Escape; touch " + done;
     ASSERT_EQ(std::system(("(" + keys + ") >/dev/null 2>&1 &").c_str()), 0);
+    for (int i = 0; i < 500 && !std::filesystem::exists(ready); ++i)
+        frames(1);
+    EXPECT_TRUE(std::filesystem::exists(ready)) << "the screen was not watched";
     ASSERT_EQ(std::system("xdotool click 3"), 0);
     for (int i = 0; i < 500 && !viewer->GetPage(0)->GetLines().empty(); ++i)
         frames(1);
     EXPECT_TRUE(viewer->GetPage(0)->GetLines().empty());
     tmp_.Write("keys.stop", "");
-    for (int i = 0; i < 500 && !std::filesystem::exists(done); ++i)
+    for (int i = 0; i < 1500 && !std::filesystem::exists(done); ++i)
         frames(1);
+    EXPECT_TRUE(std::filesystem::exists(done));
     kDPLogViewerComponent.release();
 }
 
 namespace {
 
-
 // A rectangle of the screen as RGB bytes.
 std::string ScreenRgb(int x, int y, int width, int height)
 {
-    return testsupport::CommandOutput("timeout 10 import -window root -crop " + std::to_string(width) + "x" + std::to_string(height) + "+" +
-                  std::to_string(x) + "+" + std::to_string(y) + " -depth 8 rgb:- 2>/dev/null");
+    return testsupport::CommandOutput("timeout 10 import -window root -crop " + std::to_string(width) + "x" +
+                                      std::to_string(height) + "+" + std::to_string(x) + "+" + std::to_string(y) +
+                                      " -depth 8 rgb:- 2>/dev/null");
 }
 
 // Polls check every 100 ms for up to seconds.

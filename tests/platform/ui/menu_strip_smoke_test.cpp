@@ -287,6 +287,7 @@ TEST(MenuStripSmoke, AClickRightAfterEscapeClosedTheMenuIsTheWindows)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     ASSERT_TRUE(g_heard.menuOpen);
+    ASSERT_TRUE(testsupport::KeyboardComesTo(id));
     // One command: the events all wait for the game's next frame.
     ASSERT_TRUE(Xdotool("key Escape " + at + "100 " + std::to_string(strip + 100) + " click 1"));
     for (int i = 0; i < 50 && g_heard.releases == 0; ++i) {
@@ -472,12 +473,13 @@ TEST(MenuStripSmoke, TheKeysWorkAnOpenMenuAndNeverReachTheGame)
                       << shot.highlightTop << " from column " << shot.highlightLeft;
         return false;
     };
-    const auto press = [&](const char* key, const std::function<bool(const MenuShot&)>& shown) {
-        return Xdotool(std::string("key ") + key) && until(shown);
-    };
     DrainFrames(window);
     const std::string id = testsupport::ShownWindow("keys");
     ASSERT_FALSE(id.empty());
+    // A key typed once the window holds the keyboard, then frames until the menus pass `shown`.
+    const auto press = [&](const char* key, const std::function<bool(const MenuShot&)>& shown) {
+        return testsupport::KeyboardComesTo(id) && Xdotool(std::string("key ") + key) && until(shown);
+    };
     const std::string onSystem = "mousemove --window " + id + " 20 " + std::to_string(strip / 2);
 
     // Opened by the pointer: no item is highlighted until the keys move.
@@ -529,6 +531,7 @@ TEST(MenuStripSmoke, TheKeysWorkAnOpenMenuAndNeverReachTheGame)
     EXPECT_EQ(g_keysHeard.keyMessages, 0) << "a key an open menu took reached the game";
 
     // With no menu open the keys are the game's again.
+    ASSERT_TRUE(testsupport::KeyboardComesTo(id));
     ASSERT_TRUE(Xdotool("key Down"));
     for (int i = 0; i < 500 && g_keysHeard.keyMessages < 2; ++i) {
         DrainQueue();
