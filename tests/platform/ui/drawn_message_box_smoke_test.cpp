@@ -511,7 +511,7 @@ TEST(DrawnMessageBoxSmoke, ABoxWithoutAnOwnerIsAboveTheProcesssWindowsWithTheKey
         win::Message message;
         while (win::PeekMessage(message))
             win::DispatchMessage(message);
-        return testsupport::CommandOutput("xdotool getwindowfocus 2>/dev/null") == otherId + "\n" || !UnderWindowManager();
+        return testsupport::HoldsKeyboard(otherId) || !UnderWindowManager();
     }));
 
     struct {
@@ -534,7 +534,7 @@ TEST(DrawnMessageBoxSmoke, ABoxWithoutAnOwnerIsAboveTheProcesssWindowsWithTheKey
                                            std::to_string(y + 3) + " -depth 8 rgb:- 2>/dev/null");
             return Viewable(id) && rgb.size() == 3 && std::uint8_t(rgb[1]) > 128;
         };
-        const auto keyboard = [&] { return testsupport::CommandOutput("xdotool getwindowfocus 2>/dev/null") == id + "\n"; };
+        const auto keyboard = [&] { return testsupport::HoldsKeyboard(id); };
         seen.shownAbove = Within(10, above);
         seen.hadKeyboard = Within(10, keyboard);
         if (UnderWindowManager()) {
