@@ -12,7 +12,7 @@
 //   [input]      capture, focus, the mouse leaving, the cursor shape, tips
 //   [messages]   pane timers, the window's messages routed, sent and posted to panes, the default procedure
 //   [views]      the windows as the drawn and the headless forms read them
-//   [compose]    a window's whole picture composed without a display
+// A window's whole picture composed without a display is dev_window_compose.cpp's.
 #include "platform/ui/dev_window.h"
 
 #include <algorithm>
@@ -894,8 +894,6 @@ std::intptr_t DefPaneProcedure(PaneHandle pane, std::uint32_t message, std::uint
 // [views] The windows as the drawn and the headless forms read them.
 namespace devwindow {
 
-namespace {
-
 Rect Intersect(const Rect& a, const Rect& b)
 {
     Rect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
@@ -903,6 +901,8 @@ Rect Intersect(const Rect& a, const Rect& b)
     r.bottom = std::max(r.bottom, r.top);
     return r;
 }
+
+namespace {
 
 Rect Offset(Rect r, int x, int y) { return Rect{r.left + x, r.top + y, r.right + x, r.bottom + y}; }
 
@@ -992,58 +992,5 @@ bool ViewOf(Handle window, WindowView& view)
 }
 
 } // namespace devwindow
-
-// [compose] A window's whole picture composed without a display.
-namespace {
-
-void FillRect(std::vector<std::uint32_t>& pixels, int width, const Rect& r, std::uint32_t rgb)
-{
-    for (int y = r.top; y < r.bottom; ++y)
-        std::fill_n(&pixels[std::size_t(y) * std::size_t(width) + std::size_t(r.left)], r.Width(), 0xFF000000u | rgb);
-}
-
-} // namespace
-
-bool ComposeDevWindow(Handle window, std::vector<std::uint32_t>& pixels, int& width, int& height)
-{
-    dw::WindowView view;
-    if (!dw::ViewOf(window, view))
-        return false;
-    width = view.width;
-    height = view.height;
-    pixels.assign(std::size_t(width) * std::size_t(height), 0xFF000000u | view.background);
-    const Rect all{0, 0, width, height};
-    for (const dw::PaneView& v : view.panes) {
-        const Rect clip = dw::Intersect(v.clip, all);
-        if (v.border > 0)
-            FillRect(pixels, width, clip, 0x808080);
-        const Rect client = dw::Intersect(v.client, clip);
-        FillRect(pixels, width, client, view.background);
-        if (const dw::Picture* picture = v.picture; picture && !picture->bits.empty()) {
-            for (int y = client.top; y < client.bottom; ++y) {
-                const int py = y - v.client.top;
-                if (py >= picture->height)
-                    break;
-                for (int x = client.left; x < client.right; ++x) {
-                    const int px = x - v.client.left;
-                    if (px >= picture->width)
-                        break;
-                    const std::uint8_t* s = &picture->bits[(std::size_t(py) * std::size_t(picture->width) + px) * 4];
-                    pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)] =
-                        0xFF000000u | (std::uint32_t(s[2]) << 16) | (std::uint32_t(s[1]) << 8) | s[0];
-                }
-            }
-        }
-        for (const dw::BarView& bar : v.bars) {
-            if (!bar.shown)
-                continue;
-            FillRect(pixels, width, dw::Intersect(bar.whole, clip), 0xF0F0F0);
-            FillRect(pixels, width, dw::Intersect(bar.before, clip), 0xDCDCDC);
-            FillRect(pixels, width, dw::Intersect(bar.after, clip), 0xDCDCDC);
-            FillRect(pixels, width, dw::Intersect(bar.thumb, clip), 0xC0C0C0);
-        }
-    }
-    return true;
-}
 
 } // namespace platform::ui

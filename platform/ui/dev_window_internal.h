@@ -42,6 +42,8 @@ struct WindowView {
     std::vector<PaneView> panes;
 };
 
+// What two rectangles share: of no width or height when they do not meet.
+window::Rect Intersect(const window::Rect& a, const window::Rect& b);
 // The window's visible panes now; false for a window that is no developer window.
 bool ViewOf(window::Handle window, WindowView& view);
 // The position a held thumb stands at (GetPaneScrollInfo's trackPos).
