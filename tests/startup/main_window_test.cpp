@@ -1,14 +1,15 @@
 // The game window driven headless: its pump, input counting, menu commands and close sequence.
 //
 // Sections, each opened by its marker line "// [name]":
-//   [fixture]      the game folder, home and fake script the tests share
 //   [pump]         the pump's return after each key or button, activations, a held press, typed characters
-//   [developer]    the pump a frame runs for the developer windows: their timers and paints once a pump, the game's
-//   input left in order [debug loop]   the machine under the debugger: clicks, a stopped run, the close box [commands]
-//   the wheel's notches, closing, return to title, a quit behind a reset, a window closed maximised [services]     the
-//   menu, the services and the input engine through the main system [full screen]  the display mode, the top row's menu
+//   [developer]    the pump a frame runs for the developer windows: their timers and paints once a pump,
+//                  the game's input left in order
+//   [commands]     the wheel's notches, closing, return to title, a quit behind a reset, a window closed maximised
+//   [services]     the menu, the services and the input engine through the main system
+//   [full screen]  the display mode, the top row's menu
 //   [screenshot]   the screenshot command, its folder and type
 //   [presenter]    frames through resizes and full-screen switches (on the GL renderer)
+// The fixture is main_window_fixture.h's; the machine under the debugger is main_window_debug_loop_test.cpp's.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -46,6 +47,7 @@
 #include "startup/window_setting.h"
 #include "tests/render/graphics/presenter_fixtures.h"
 #include "tests/services/input/input_fakes.h"
+#include "tests/startup/main_window_fixture.h"
 #include "tests/support/fake_vm.h"
 #include "tests/support/script_machine.h"
 #include "tests/support/message_capture.h"
@@ -55,56 +57,11 @@
 
 namespace {
 
+using mainwindowtest::DeveloperWindow;
+using mainwindowtest::DrainQueue;
+using mainwindowtest::MainWindowTest;
+using mainwindowtest::QueuedFor;
 namespace pw = platform::window;
-
-// [fixture] The game folder, home and fake script the tests share.
-
-void DrainQueue()
-{
-    pw::Message message;
-    while (pw::PeekMessage(message)) {}
-}
-
-class MainWindowTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        DrainQueue();
-        // The script pumps messages until the window tells it to stop.
-        script_.answersDebugMode = false;
-        script_.run = [](IMainSystem* mainSystem) {
-            auto* pump = static_cast<IWinMsg*>(mainSystem->QueryInterface(guids::IWinMsg));
-            for (int frames = 0; frames < 1000 && pump->PumpMessages(); ++frames) {}
-        };
-        game_.Write("TobinStart.ini",
-                    "GameName = \"Window\"\nBootName = \"MainWindowTest" + std::to_string(::getpid()) +
-                        "\"\nVolumeValancer[0] = \"BGM\", 80\n");
-        game_.Write("InstallInfo/SaveFolderSetting.ini", std::string("SFSF\0\0\0\0\2\0\0\0", 12));
-        filesystem::SetBaseFolder(platform::fs::FromNativePath(game_.Path()));
-    }
-    void TearDown() override
-    {
-        platform::ui::SetMessageAnswerProvider({});
-        // The game's name captions every message box: later tests get theirs back.
-        usernotice::SetMessageCaption(caption_.c_str());
-        DrainQueue();
-    }
-
-    testsupport::FakeVMScript script_;
-    testsupport::ScopedFakeVM fakeVM_{script_};
-    std::string SaveFile(const std::string& name) const { return game_.Join("SaveData/" + name); }
-    void Answer(platform::ui::MessageAnswer answer)
-    {
-        platform::ui::SetMessageAnswerProvider([answer](const platform::ui::MessageBoxRequest&) { return answer; });
-    }
-
-    testsupport::TempFolder home_;
-    testsupport::TempFolder game_;
-    testsupport::ScopedEnv homeEnv_{"HOME", home_.Path()};
-    testsupport::ScopedEnv runtimeEnv_{"XDG_RUNTIME_DIR", home_.Path()};
-    kelp0::CMainSystem mainSystem_;
-    std::string caption_ = usernotice::GetMessageCaption();
-};
 
 // [pump] The pump's return after each key or button, activations, a held press, typed characters.
 
@@ -273,30 +230,6 @@ TEST_F(MainWindowTest, ThePumpTakesEveryCharacterTypedBeforeTheFrame)
 // [developer] The pump a frame runs for the developer windows: their timers and paints once a pump, the game's input
 // left in order.
 
-// A developer window of the test's: notes the messages it receives.
-pw::Handle DeveloperWindow(std::function<void(std::uint32_t message)> received)
-{
-    pw::CreateParams params;
-    params.messageOnly = true;
-    params.procedure = [received](pw::Handle w, std::uint32_t m, std::uintptr_t wp, std::intptr_t lp) {
-        received(m);
-        return pw::DefaultProcedure(w, m, wp, lp);
-    };
-    return pw::Create(params);
-}
-
-// The messages queued for a window, in the order the pump takes them.
-std::vector<std::uint32_t> QueuedFor(pw::Handle window)
-{
-    std::vector<std::uint32_t> queued;
-    pw::TakeQueuedMessages([&](const pw::Message& m) {
-        if (m.window == window)
-            queued.push_back(m.message);
-        return pw::QueueScan::Leave;
-    });
-    return queued;
-}
-
 // Two windows' 33 ms timers whose work takes 40 ms (developer windows' ticks
 // on a slow machine): a frame's pump serves each once, the ticks that came
 // due while it ran waiting for the next frame's pump; before, the pump went
@@ -390,172 +323,6 @@ TEST_F(MainWindowTest, APumpInsideAFrameLeavesTheGamesInputInOrderForTheFrames)
     window.DrainMessages();
     pw::Destroy(developer);
     mainSystem_.Shutdown();
-}
-
-// [debug loop] The machine under the debugger: clicks, a stopped run, the close box.
-
-// The script machine under the debugger, as its plug-in leaves it once opened
-// (and closed): its trace callback installed, so that it runs in its debug
-// loop, which pumps messages every 32 instructions, through the game window's
-// pump as the main system hands it out. The script's frames are its own pump
-// and 100 instructions; after each frame's pump the script would read its
-// buttons, and the watch notes whether it reads the left one down.
-class DebuggedScript : public IVMTraceCallback {
-public:
-    explicit DebuggedScript(kelp0::CMainWindow& window)
-    {
-        machine_.system.Provide(guids::IWinMsg2, static_cast<IWinMsg2*>(&window.GetWinMsg()));
-        EXPECT_TRUE(machine_->AttachSystemInterfaces(&machine_.system));
-        auto* hook = static_cast<IVMSetTraceCallback*>(machine_->QueryInterface(&guids::IVMSetTraceCallback));
-        EXPECT_TRUE(hook && hook->SetTraceCallback(this));
-        // A stopped machine waits 10 ms a turn; the test's turns need no wait, and end somewhere.
-        machine_->SetIdleSleeper([this](std::uint32_t) {
-            if (++idleTurns > 1000)
-                Stop("the stopped machine was never resumed or ended");
-            else if (whenIdle)
-                whenIdle();
-        });
-    }
-
-    bool OnTrace(int offset) override
-    {
-        ++instructions;
-        if (offset == kAfterThePump)
-            buttonInFrames.push_back(pw::IsKeyDownInQueue(pw::VK_LBUTTON));
-        if (instructions > 100000)
-            Stop("the script ran on");
-        else if (then)
-            then();
-        return true;
-    }
-
-    void Run() { machine_.Run(); }
-    void Stop(const char* why = nullptr)
-    {
-        if (why)
-            ADD_FAILURE() << why;
-        machine_->Stop();
-    }
-    bool Stopped() { return machine_->RunState() == kelp3vm::CJaffaVM::kStopped; }
-    IVMDebug& Debugger() { return *static_cast<IVMDebug*>(machine_->QueryInterface(&guids::IVMDebug)); }
-
-    int instructions = 0;
-    int idleTurns = 0;
-    std::vector<bool> buttonInFrames;
-    std::function<void()> then;     // after each instruction
-    std::function<void()> whenIdle; // after each turn of the stopped machine
-
-private:
-    static constexpr int kAfterThePump = 6; // CALLSYS and its number
-
-    static std::string Frames()
-    {
-        std::string frame = "frame: CALLSYS 20; ";
-        for (int i = 0; i < 50; ++i)
-            frame += "PUSH 0; POP; ";
-        return testsupport::MainProgram(testsupport::Lines(frame + "JUMP frame"));
-    }
-
-    testsupport::ScriptMachine machine_{Frames(), testsupport::WithSystem(5)};
-};
-
-// The game window with the script machine under the debugger.
-class DebugLoopTest : public MainWindowTest {
-protected:
-    void SetUp() override
-    {
-        MainWindowTest::SetUp();
-        ASSERT_TRUE(mainSystem_.Init("", nullptr));
-        window_ = &mainSystem_.GetWindow();
-        game_ = window_->GetHandle();
-        window_->DrainMessages();
-        debugged_ = std::make_unique<DebuggedScript>(*window_);
-    }
-
-    kelp0::CMainWindow* window_ = nullptr;
-    pw::Handle game_ = nullptr;
-    std::unique_ptr<DebuggedScript> debugged_;
-};
-
-// Under the debugger a press and its release that arrive together (a click
-// of a touch pad or xdotool) reach the script as a click: down in one frame,
-// up in the next. Before, the debug loop's pumps took both inside one frame
-// and the script never saw the button down. A developer window's message
-// queued beside them is still taken within 32 instructions.
-TEST_F(DebugLoopTest, APressAndItsReleaseTogetherComeInFramesOfTheirOwn)
-{
-    DebuggedScript& script = *debugged_;
-    int postedAt = -1, developerAt = -1;
-    const pw::Handle developer = DeveloperWindow([&](std::uint32_t m) {
-        if (m == pw::WM_USER)
-            developerAt = script.instructions;
-    });
-    script.then = [&] {
-        if (postedAt < 0 && script.instructions == 20) { // inside the first frame
-            postedAt = script.instructions;
-            pw::PostMessage(game_, pw::WM_LBUTTONDOWN, pw::MK_LBUTTON, pw::MakeLong(10, 10));
-            pw::PostMessage(developer, pw::WM_USER, 0, 0);
-            pw::PostMessage(game_, pw::WM_LBUTTONUP, 0, pw::MakeLong(10, 10));
-        }
-        if (script.buttonInFrames.size() == 5)
-            script.Stop();
-    };
-    script.Run();
-    EXPECT_EQ(script.buttonInFrames, (std::vector<bool>{false, true, false, false, false}));
-    EXPECT_GT(developerAt, postedAt);
-    EXPECT_LE(developerAt, postedAt + 32);
-    EXPECT_EQ(window_->GetCaptureCount(), 0);
-    pw::Destroy(developer);
-    mainSystem_.Shutdown();
-}
-
-// Stopped at a breakpoint the script runs no frames: the game's press, move
-// and release wait in their places however often the stopped machine pumps
-// for the developer windows, and after the debugger's Go (a message to its
-// window) the frames take them one change a frame.
-TEST_F(DebugLoopTest, StoppedTheGamesInputWaitsForTheFramesAfterGo)
-{
-    DebuggedScript& script = *debugged_;
-    ASSERT_TRUE(script.Debugger().Break());
-    // The debugger's window ticks once a turn; its fifth tick is the Go.
-    std::vector<std::vector<std::uint32_t>> queuedAtTicks;
-    const pw::Handle developer = DeveloperWindow([&](std::uint32_t m) {
-        if (m != pw::WM_USER)
-            return;
-        queuedAtTicks.push_back(QueuedFor(game_));
-        if (queuedAtTicks.size() == 5)
-            script.Debugger().Go();
-    });
-    script.whenIdle = [&] { pw::PostMessage(developer, pw::WM_USER, 0, 0); };
-    pw::PostMessage(game_, pw::WM_LBUTTONDOWN, pw::MK_LBUTTON, pw::MakeLong(10, 10));
-    pw::PostMessage(game_, pw::WM_MOUSEMOVE, pw::MK_LBUTTON, pw::MakeLong(20, 20));
-    pw::PostMessage(game_, pw::WM_LBUTTONUP, 0, pw::MakeLong(20, 20));
-    script.then = [&] {
-        if (script.buttonInFrames.size() == 4)
-            script.Stop();
-    };
-    script.Run();
-    const std::vector<std::uint32_t> held{pw::WM_LBUTTONDOWN, pw::WM_MOUSEMOVE, pw::WM_LBUTTONUP};
-    EXPECT_EQ(queuedAtTicks, std::vector<std::vector<std::uint32_t>>(5, held));
-    EXPECT_EQ(script.idleTurns, 5);
-    EXPECT_EQ(script.buttonInFrames, (std::vector<bool>{true, false, false, false}));
-    pw::Destroy(developer);
-    mainSystem_.Shutdown();
-}
-
-// A close of the game window does not wait behind the game's input: with a
-// press waiting, the close box still ends the stopped machine's run at once.
-TEST_F(DebugLoopTest, StoppedTheCloseBoxStillEndsTheRun)
-{
-    ASSERT_TRUE(debugged_->Debugger().Break());
-    Answer(platform::ui::MessageAnswer::Yes);
-    pw::PostMessage(game_, pw::WM_LBUTTONDOWN, pw::MK_LBUTTON, 0);
-    pw::PostMessage(game_, pw::WM_CLOSE, 0, 0);
-    debugged_->Run();
-    EXPECT_TRUE(debugged_->Stopped());
-    EXPECT_EQ(debugged_->idleTurns, 0);
-    EXPECT_EQ(mainSystem_.Run(), 0);
-    EXPECT_FALSE(window_->HasWindow());
 }
 
 // [commands] The wheel's notches, closing, return to title, a quit behind a reset, a window closed maximised.
