@@ -31,7 +31,6 @@
 #include "platform/window/messages.h"
 #include "platform/window/window.h"
 #include "tests/devtools/debugger/variable/var_windows_fixture.h"
-#include "tests/devtools/debugger/variable/var_windows_fixture.h"
 #include "tests/support/fake_main_system.h"
 #include "tests/support/golden_picture.h"
 #include "tests/support/message_capture.h"
